@@ -1,0 +1,48 @@
+// Cutting text into lines.
+//
+// The system's own text files end a line at CR or at CR LF; a lone LF stays
+// inside the line. METAR files are read after the load has repaired their
+// line ends, so tools that read a METAR file directly also end a line at a
+// lone LF. A final line without a terminator is a line; an empty text after
+// the last terminator is not.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantrel {
+
+enum class LineEnds {
+  kCrOrCrLf,    // the system's text files
+  kAnyNewline,  // LF, CR LF or CR
+};
+
+// Walks the lines of a text without copying it. The text must outlive the
+// reader and every view it hands out.
+class LineReader {
+ public:
+  LineReader(std::string_view text, LineEnds ends) : rest_(text), ends_(ends) {}
+
+  // The next line without its terminator, or nothing at the end of the text.
+  std::optional<std::string_view> Next();
+
+ private:
+  std::string_view rest_;
+  LineEnds ends_;
+};
+
+std::vector<std::string_view> SplitLines(std::string_view text, LineEnds ends);
+
+// The whole content of a file, or nothing when it cannot be read.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
+
+// Writes `content` beside `path` and renames it into place, so that a reader
+// never sees a half-written file and a failed write leaves the old file whole.
+// Returns false when the file could not be written.
+bool WriteFileReplacing(const std::filesystem::path& path,
+                        std::string_view content);
+
+}  // namespace vantrel

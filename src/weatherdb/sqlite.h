@@ -1,0 +1,112 @@
+// A thin owner of SQLite connections and statements.
+//
+// Every operation on the weather database opens its own connection and lets
+// it go when it ends; several connections on the same file within one process
+// are normal (a load holds its own while the tracking cycle reads). Values
+// always reach SQL as bound parameters, never spliced into the text.
+//
+// Failures throw DbError, carrying SQLite's result code; callers catch it at
+// the operation the user started.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace vantrel {
+
+class DbError : public std::runtime_error {
+ public:
+  DbError(int code, const std::string& what)
+      : std::runtime_error(what), code_(code) {}
+  // SQLite's extended result code.
+  int code() const { return code_; }
+  bool IsUniqueViolation() const {
+    return code_ == SQLITE_CONSTRAINT_UNIQUE ||
+           code_ == SQLITE_CONSTRAINT_PRIMARYKEY;
+  }
+
+ private:
+  int code_;
+};
+
+class Statement;
+
+class Database {
+ public:
+  enum class Mode { kReadWrite, kReadWriteCreate, kReadOnly };
+
+  // Opens the file; throws DbError when it cannot be opened. kReadWrite does
+  // not create a missing file.
+  Database(const std::filesystem::path& path, Mode mode = Mode::kReadWrite);
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  // Runs SQL text with no parameters and no rows (schema, BEGIN, COMMIT).
+  void Execute(const char* sql);
+  Statement Prepare(std::string_view sql);
+
+  int64_t LastInsertRowId() const;
+  int Changes() const;
+  sqlite3* handle() { return db_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+// A prepared statement. Parameters are numbered from 1, columns from 0.
+class Statement {
+ public:
+  Statement(Database& db, std::string_view sql);
+  ~Statement();
+  Statement(Statement&& other) noexcept;
+  Statement& operator=(Statement&&) = delete;
+  Statement(const Statement&) = delete;
+
+  Statement& Bind(int index, std::string_view value);
+  Statement& Bind(int index, const char* value) {
+    return Bind(index, std::string_view(value));
+  }
+  Statement& Bind(int index, int64_t value);
+  Statement& Bind(int index, int value) {
+    return Bind(index, static_cast<int64_t>(value));
+  }
+  Statement& Bind(int index, double value);
+  Statement& Bind(int index, bool value) {
+    return Bind(index, static_cast<int64_t>(value ? 1 : 0));
+  }
+  Statement& BindNull(int index);
+  int ParameterIndex(const char* name) const;
+
+  // Advances to the next row; false when there is none. Throws DbError on
+  // failure, including a constraint violation of an INSERT.
+  bool Step();
+  // Resets the statement so it can run again, keeping the bindings.
+  void Reset();
+  void ClearBindings();
+
+  int ColumnCount() const;
+  // The column's index by name, without regard to case; -1 when absent.
+  int ColumnIndex(std::string_view name) const;
+  bool IsNull(int column) const;
+  int64_t ColumnInt(int column) const;
+  double ColumnDouble(int column) const;
+  std::string ColumnText(int column) const;
+  // Nothing when the value is NULL.
+  std::optional<int64_t> ColumnOptionalInt(int column) const;
+  std::optional<double> ColumnOptionalDouble(int column) const;
+  std::optional<std::string> ColumnOptionalText(int column) const;
+
+ private:
+  void Check(int rc) const;
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,51 @@
+#include "core/text_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vantrel {
+namespace {
+
+using Lines = std::vector<std::string_view>;
+
+TEST(SplitLinesTest, SystemFilesEndLinesAtCrOrCrLfOnly) {
+  EXPECT_EQ(SplitLines("a\r\nb\rc", LineEnds::kCrOrCrLf),
+            (Lines{"a", "b", "c"}));
+  EXPECT_EQ(SplitLines("a\nb\r\n", LineEnds::kCrOrCrLf), (Lines{"a\nb"}))
+      << "a lone LF stays inside the line";
+  EXPECT_EQ(SplitLines("a\r\r\nb", LineEnds::kCrOrCrLf), (Lines{"a", "", "b"}));
+  EXPECT_EQ(SplitLines("", LineEnds::kCrOrCrLf), Lines{});
+}
+
+TEST(SplitLinesTest, MetarFilesEndLinesAtAnyNewline) {
+  EXPECT_EQ(SplitLines("a\nb\r\nc\rd", LineEnds::kAnyNewline),
+            (Lines{"a", "b", "c", "d"}));
+  EXPECT_EQ(SplitLines("a\n\nb\n", LineEnds::kAnyNewline),
+            (Lines{"a", "", "b"}));
+  EXPECT_EQ(SplitLines("\n", LineEnds::kAnyNewline), (Lines{""}));
+}
+
+TEST(WriteFileReplacingTest, ReplacesWholeAndLeavesNoScratchFile) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / "vantrel_text_lines_test";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path file = dir / "out.txt";
+
+  ASSERT_TRUE(WriteFileReplacing(file, "first\r\n"));
+  ASSERT_TRUE(WriteFileReplacing(file, "second"));
+  EXPECT_EQ(ReadWholeFile(file), "second");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir),
+                          std::filesystem::directory_iterator()),
+            1);
+
+  EXPECT_FALSE(WriteFileReplacing(dir / "missing" / "x.txt", "x"));
+  EXPECT_EQ(ReadWholeFile(dir / "missing.txt"), std::nullopt);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace vantrel

@@ -1,0 +1,27 @@
+// The subcommands of vantrelctl, the headless companion of the desktop
+// program. Each command gets the words after its name and returns the exit
+// status of the process.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace vantrel::ctl {
+
+using Args = std::span<const std::string_view>;
+
+struct Command {
+  std::string_view name;
+  std::string_view usage;  // the arguments, as shown by "vantrelctl help"
+  std::string_view summary;
+  int (*run)(Args args);
+};
+
+// Every command, in the order "vantrelctl help" lists them.
+std::span<const Command> AllCommands();
+
+// Prints "vantrelctl: " and the message to standard error; returns the exit
+// status for a usage or input error.
+int Fail(std::string_view message);
+
+}  // namespace vantrel::ctl

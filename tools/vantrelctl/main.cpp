@@ -1,0 +1,53 @@
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+#include "commands.h"
+
+namespace vantrel::ctl {
+
+int Fail(std::string_view message) {
+  std::cerr << "vantrelctl: " << message << "\n";
+  return 2;
+}
+
+namespace {
+
+void PrintUsage(std::ostream& out) {
+  out << "usage: vantrelctl COMMAND [ARGS]\n\ncommands:\n";
+  for (const Command& command : AllCommands()) {
+    out << "  " << command.name << " " << command.usage << "\n      "
+        << command.summary << "\n";
+  }
+}
+
+}  // namespace
+
+}  // namespace vantrel::ctl
+
+int main(int argc, char** argv) {
+  using namespace vantrel::ctl;
+  if (argc < 2) {
+    PrintUsage(std::cerr);
+    return 2;
+  }
+  const std::string_view name = argv[1];
+  if (name == "help" || name == "--help" || name == "-h") {
+    PrintUsage(std::cout);
+    return 0;
+  }
+  const std::vector<std::string_view> args(argv + 2, argv + argc);
+  for (const Command& command : AllCommands()) {
+    if (command.name == name) {
+      try {
+        return command.run(args);
+      } catch (const std::exception& error) {
+        std::cerr << "vantrelctl " << name << ": " << error.what() << "\n";
+        return 1;
+      }
+    }
+  }
+  std::cerr << "vantrelctl: unknown command \"" << name << "\"\n";
+  PrintUsage(std::cerr);
+  return 2;
+}
