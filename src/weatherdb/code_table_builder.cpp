@@ -1,0 +1,167 @@
+#include "weatherdb/code_table_builder.h"
+
+#include <array>
+#include <system_error>
+
+#include "core/numbers.h"
+#include "core/text_lines.h"
+#include "weatherdb/code_table_file.h"
+
+namespace vantrel {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+// Reads the items of comma-separated text one by one, counting lines.
+class ItemReader {
+ public:
+  explicit ItemReader(std::string_view text) : text_(text) {}
+
+  // Skips blank lines and blanks; false at the end of the text.
+  bool AtNextRecord() {
+    while (pos_ < text_.size() &&
+           (IsBlank(text_[pos_]) || IsLineEnd(text_[pos_]))) {
+      SkipOne();
+    }
+    return pos_ < text_.size();
+  }
+
+  // The next item, or nothing when the text has ended.
+  std::optional<std::string> Next() {
+    while (pos_ < text_.size() && IsBlank(text_[pos_])) ++pos_;
+    if (pos_ >= text_.size()) return std::nullopt;
+    std::string item = text_[pos_] == '"' ? Quoted() : Unquoted();
+    SkipToDelimiter();
+    return item;
+  }
+
+  int line() const { return line_; }
+
+ private:
+  std::string Quoted() {
+    ++pos_;
+    const size_t end = text_.find('"', pos_);
+    const size_t stop = end == std::string_view::npos ? text_.size() : end;
+    std::string item;
+    for (; pos_ < stop; ++pos_) {
+      if (text_[pos_] == '\n') ++line_;
+      item.push_back(text_[pos_]);
+    }
+    if (pos_ < text_.size()) ++pos_;  // the closing quote
+    return item;
+  }
+
+  std::string Unquoted() {
+    const size_t start = pos_;
+    while (pos_ < text_.size() && text_[pos_] != ',' &&
+           !IsLineEnd(text_[pos_])) {
+      ++pos_;
+    }
+    size_t end = pos_;
+    while (end > start && IsBlank(text_[end - 1])) --end;
+    return std::string(text_.substr(start, end - start));
+  }
+
+  // Whatever follows a quoted item up to the delimiter is not part of it; the
+  // delimiter itself is used up.
+  void SkipToDelimiter() {
+    while (pos_ < text_.size() && text_[pos_] != ',' &&
+           !IsLineEnd(text_[pos_])) {
+      ++pos_;
+    }
+    if (pos_ < text_.size()) SkipOne();
+  }
+
+  // One character, or CR LF as one line end.
+  void SkipOne() {
+    const char c = text_[pos_++];
+    if (c == '\r' && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+    if (IsLineEnd(c)) ++line_;
+  }
+
+  std::string_view text_;
+  size_t pos_ = 0;
+  int line_ = 1;
+};
+
+std::string OnLine(int line) { return "wpt.lst line " + std::to_string(line); }
+
+// Reads one record into `row`; an error text when it cannot.
+std::optional<std::string> ReadRecord(ItemReader& items, CodeTable& table,
+                                      int row) {
+  const int line = items.line();
+  std::array<std::string, 3> fields;
+  for (std::string& field : fields) {
+    std::optional<std::string> item = items.Next();
+    if (!item) return OnLine(line) + ": the file ends inside a record";
+    field = std::move(*item);
+  }
+  if (fields[0].size() > kMaxCellTextBytes) {
+    return OnLine(line) + ": the code is longer than " +
+           std::to_string(kMaxCellTextBytes) + " characters";
+  }
+  constexpr std::array<const char*, 2> kNames = {"latitude", "longitude"};
+  std::array<float, 2> position{};
+  for (size_t i = 0; i < position.size(); ++i) {
+    const std::optional<double> value = ReadNumber(fields[i + 1]);
+    if (!value) {
+      return OnLine(line) + ": the " + kNames[i] + " \"" + fields[i + 1] +
+             "\" is not a number";
+    }
+    position[i] = static_cast<float>(*value);
+  }
+  table.At(row, CodeTable::kCodeColumn) = std::move(fields[0]);
+  table.At(row, CodeTable::kLatitudeColumn) = position[0];
+  table.At(row, CodeTable::kLongitudeColumn) = position[1];
+  return std::nullopt;
+}
+
+CodeTableBuild Refused(std::string error) {
+  CodeTableBuild build;
+  build.error = std::move(error);
+  return build;
+}
+
+}  // namespace
+
+CodeTableBuild ParseWaypointList(std::string_view text) {
+  CodeTable table;
+  ItemReader items(text);
+  int records = 0;
+  while (items.AtNextRecord()) {
+    if (records == CodeTable::kRows) {
+      return Refused(OnLine(items.line()) + ": more than " +
+                     std::to_string(CodeTable::kRows) +
+                     " records; the code table has no room for them");
+    }
+    if (std::optional<std::string> error = ReadRecord(items, table, records)) {
+      return Refused(std::move(*error));
+    }
+    ++records;
+  }
+  CodeTableBuild build;
+  build.table = std::move(table);
+  build.records = records;
+  return build;
+}
+
+CodeTableBuild BuildCodeTable(const std::filesystem::path& folder) {
+  const std::filesystem::path source = folder / kWaypointListFileName;
+  std::error_code ignored;
+  if (!std::filesystem::is_regular_file(source, ignored)) {
+    return Refused("no waypoint list " + source.string());
+  }
+  const std::optional<std::string> text = ReadWholeFile(source);
+  if (!text) return Refused("cannot read " + source.string());
+  CodeTableBuild build = ParseWaypointList(*text);
+  if (!build.table) return build;
+  const std::filesystem::path target = folder / kCodeTableFileName;
+  if (!WriteFileReplacing(target, EncodeCodeTable(*build.table))) {
+    return Refused("cannot write " + target.string());
+  }
+  return build;
+}
+
+}  // namespace vantrel
