@@ -24,4 +24,9 @@ std::span<const Command> AllCommands();
 // status for a usage or input error.
 int Fail(std::string_view message);
 
+// The commands, one file each.
+int RunBrief(Args args);
+int RunBuildCodes(Args args);
+int RunBuildWpt(Args args);
+
 }  // namespace vantrel::ctl

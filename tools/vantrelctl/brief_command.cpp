@@ -1,0 +1,56 @@
+// vantrelctl brief ID: the briefing of a station from the program folder's
+// database, code table and host settings, as the ticker would scroll it.
+
+#include <iostream>
+#include <optional>
+
+#include "briefing/briefing.h"
+#include "commands.h"
+#include "core/host_settings.h"
+#include "core/program_folder.h"
+#include "weatherdb/code_table_file.h"
+#include "weatherdb/schema.h"
+#include "weatherdb/sqlite.h"
+#include "weatherdb/station_list.h"
+
+namespace vantrel::ctl {
+
+namespace {
+
+// Keeps status texts off standard output, which carries only the briefing.
+class QuietFrontend : public Frontend {
+ public:
+  void ShowStatus(std::string_view) override {}
+  bool AskYesNo(std::string_view, std::string_view) override { return false; }
+  void Tell(std::string_view title, std::string_view text,
+            MessageIcon) override {
+    std::cerr << title << ": " << text << "\n";
+  }
+  void ServePendingEvents() override {}
+};
+
+}  // namespace
+
+int RunBrief(Args args) {
+  if (args.size() != 1) return Fail("usage: vantrelctl brief ID");
+  const std::filesystem::path folder = ProgramFolder();
+  const std::optional<HostSettings> settings =
+      ReadHostSettings(folder / kHostSettingsFileName);
+  if (!settings) {
+    return Fail("cannot read " + (folder / kHostSettingsFileName).string());
+  }
+  const std::filesystem::path database = folder / kDatabaseFileName;
+  QuietFrontend frontend;
+  StationList stations;
+  {
+    Database db(database, Database::Mode::kReadOnly);
+    stations = BuildStationList(db, frontend);
+  }
+  const CodeTable codes = LoadCodeTable(folder / kCodeTableFileName);
+  std::cout << BuildBriefing(args[0], BriefingSources{database, codes, stations,
+                                                      *settings, frontend})
+            << "\n";
+  return 0;
+}
+
+}  // namespace vantrel::ctl
