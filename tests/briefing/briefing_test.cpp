@@ -17,7 +17,7 @@ namespace {
 
 using testing::RecordingFrontend;
 
-const std::string G = "        ";  // the gap between sentences
+const std::string kGap = "        ";  // the gap between sentences
 
 using Fields = std::map<std::string, std::optional<double>>;
 
@@ -129,18 +129,19 @@ std::string Text(const std::string& header, const std::string& first_layer,
                  const std::string& visibility = "10 miles.",
                  const std::string& pressure = "Reported barometer is 29.92.",
                  const std::string& precipitation = "") {
-  return header + "Skies:" + first_layer + G + second_layer + G +
-         "Surface winds are 10 knots from 270 degrees." + G +
-         "Temperature is " + temperature + "." + G + "Visibility is " +
-         visibility + G + pressure + precipitation;
+  return header + "Skies:" + first_layer + kGap + second_layer + kGap +
+         "Surface winds are 10 knots from 270 degrees." + kGap +
+         "Temperature is " + temperature + "." + kGap + "Visibility is " +
+         visibility + kGap + pressure + precipitation;
 }
 
 TEST_F(BriefingTest, TheWorkedExample) {
-  EXPECT_EQ(Brief("KATL"),
-            "Current Weather for: KATL" + G + "Skies: Scattered at 500 feet." +
-                G + G + "Surface winds are 10 knots from 270 degrees." + G +
-                "Temperature is 59." + G + "Visibility is 10 miles." + G +
-                "Reported barometer is 29.92.");
+  EXPECT_EQ(Brief("KATL"), "Current Weather for: KATL" + kGap +
+                               "Skies: Scattered at 500 feet." + kGap + kGap +
+                               "Surface winds are 10 knots from 270 degrees." +
+                               kGap + "Temperature is 59." + kGap +
+                               "Visibility is 10 miles." + kGap +
+                               "Reported barometer is 29.92.");
 }
 
 struct Case {
@@ -153,7 +154,7 @@ struct Case {
 
 TEST_F(BriefingTest, PartsUnitsAndNumbers) {
   auto header = [](const std::string& id) {
-    return "Current Weather for: " + id + G;
+    return "Current Weather for: " + id + kGap;
   };
   const std::string sct600 = " Scattered at 600 feet.";
   const std::vector<Case> cases = {
@@ -305,35 +306,35 @@ TEST_F(BriefingTest, PartsUnitsAndNumbers) {
        20,
        Text(header("R025"), sct600, "", "59", "10 miles.",
             "Reported barometer is 29.92.",
-            G + "Scattered precipitation is in the area.")},
+            kGap + "Scattered precipitation is in the area.")},
       {"R004",
        {{"Precip", 4}},
        "U",
        20,
        Text(header("R004"), sct600, "", "59", "10 miles.",
             "Reported barometer is 29.92.",
-            G + "Moderate precipitation is reported.")},
+            kGap + "Moderate precipitation is reported.")},
       {"R006",
        {{"Precip", 6}},
        "U",
        20,
        Text(header("R006"), sct600, "", "59", "10 miles.",
             "Reported barometer is 29.92.",
-            G + "R006 Reports heavy rain in the area.")},
+            kGap + "R006 Reports heavy rain in the area.")},
       {"R007",
        {{"Precip", 7}},
        "U",
        20,
        Text(header("R007"), sct600, "", "59", "10 miles.",
             "Reported barometer is 29.92.",
-            G + "Weather Advisory: Thunderstorms are reported.")},
+            kGap + "Weather Advisory: Thunderstorms are reported.")},
       {"R009",
        {{"Precip", 9}},
        "U",
        20,
        Text(header("R009"), sct600, "", "59", "10 miles.",
             "Reported barometer is 29.92.",
-            G + "Severe Weather Warning: Watch for heavy thunderstorms.")},
+            kGap + "Severe Weather Warning: Watch for heavy thunderstorms.")},
       {"R035", {{"Precip", 3.5}}, "U", 20, Text(header("R035"), sct600)},
       {"R010", {{"Precip", 10}}, "U", 20, Text(header("R010"), sct600)},
       {"RNEG", {{"Precip", -1}}, "U", 20, Text(header("RNEG"), sct600)},
@@ -347,30 +348,30 @@ TEST_F(BriefingTest, PartsUnitsAndNumbers) {
 
 TEST_F(BriefingTest, CloudHeightsAreAboveTheStation) {
   EXPECT_EQ(Brief("KHI1"),
-            Text("Current Weather for: KHI1" + G, " Overcast at -281 feet.",
+            Text("Current Weather for: KHI1" + kGap, " Overcast at -281 feet.",
                  "Second layer of clouds Broken at 1000 feet."));
-  EXPECT_EQ(Brief("KNOS"),
-            Text("Current Weather for: KNOS" + G, " Scattered at 600 feet."));
+  EXPECT_EQ(Brief("KNOS"), Text("Current Weather for: KNOS" + kGap,
+                                " Scattered at 600 feet."));
   // An empty Altitude counts as a station at sea level.
-  EXPECT_EQ(Brief("KNUL"),
-            Text("Current Weather for: KNUL" + G, " Scattered at 700 feet."));
+  EXPECT_EQ(Brief("KNUL"), Text("Current Weather for: KNUL" + kGap,
+                                " Scattered at 700 feet."));
 }
 
 TEST_F(BriefingTest, EmptyFieldsLeaveTheirNumbersOutAndTakeNoBranch) {
   const std::string expected =
-      "Current Weather for: NULL" + G + "Skies:" + G + G +
-      "Surface winds are  knots from  degrees." + G + "Temperature is ." + G +
-      "Visibility is  miles." + G + "Reported barometer is .";
+      "Current Weather for: NULL" + kGap + "Skies:" + kGap + kGap +
+      "Surface winds are  knots from  degrees." + kGap + "Temperature is ." +
+      kGap + "Visibility is  miles." + kGap + "Reported barometer is .";
   EXPECT_EQ(Brief("NULL"), expected);
   EXPECT_EQ(Brief("NULL", "M"),
-            "Current Weather for: NULL" + G + "Skies:" + G + G +
-                "Surface winds are  knots from  degrees." + G +
-                "Temperature is ." + G + "Visibility is  kilometres." + G +
-                "Reported pressure is .");
+            "Current Weather for: NULL" + kGap + "Skies:" + kGap + kGap +
+                "Surface winds are  knots from  degrees." + kGap +
+                "Temperature is ." + kGap + "Visibility is  kilometres." +
+                kGap + "Reported pressure is .");
   // A cover with an empty base keeps its sentence without the number.
   Add("NOBS", {{"cl1Base", std::nullopt}});
   EXPECT_EQ(Brief("NOBS"),
-            Text("Current Weather for: NOBS" + G, " Scattered at  feet."));
+            Text("Current Weather for: NOBS" + kGap, " Scattered at  feet."));
 }
 
 TEST_F(BriefingTest, StationElevationInWholeFeet) {
@@ -406,13 +407,13 @@ class FallbackTest : public BriefingTest {
 TEST_F(FallbackTest, ACodeWithoutWeatherNamesTheClosestStation) {
   const std::string katl = Text("", " Scattered at 500 feet.");
   EXPECT_EQ(Brief("ATL"),
-            "The Closest Station to: ATL is: KATL - Atlanta." + G + katl);
+            "The Closest Station to: ATL is: KATL - Atlanta." + kGap + katl);
   EXPECT_EQ(frontend_.LastStatus(), "Weather Engine Active");
   // The code as stored, found by a prefix in capitals.
   EXPECT_EQ(Brief("AB"),
-            "The Closest Station to: abcd is: KATL - Atlanta." + G + katl);
+            "The Closest Station to: abcd is: KATL - Atlanta." + kGap + katl);
   EXPECT_EQ(Brief(""),
-            "The Closest Station to: abcd is: KATL - Atlanta." + G + katl);
+            "The Closest Station to: abcd is: KATL - Atlanta." + kGap + katl);
 }
 
 TEST_F(FallbackTest, NotFound) {
