@@ -24,4 +24,6 @@ std::span<const Command> AllCommands();
 // status for a usage or input error.
 int Fail(std::string_view message);
 
+int RunApply(Args args);
+
 }  // namespace vantrel::ctl
