@@ -48,6 +48,9 @@ SimWindow::SimWindow(std::filesystem::path folder, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(BuildAircraftBox());
   layout->addWidget(BuildWeatherBox(), 1);
+  // The keys fly the aircraft from the start; the fields take them once
+  // clicked.
+  pad_->setFocus();
   PublishPosition();
   connect(&watcher_, &QFileSystemWatcher::fileChanged, this,
           &SimWindow::ReadNewCalls);
@@ -80,7 +83,7 @@ QWidget* SimWindow::BuildAircraftBox() {
   auto* row = new QHBoxLayout(box);
   row->addLayout(form);
   row->addWidget(pad, 1);
-  pad->setFocus();
+  pad_ = pad;
   return box;
 }
 

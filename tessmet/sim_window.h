@@ -38,6 +38,7 @@ class SimWindow : public QWidget {
   QDoubleSpinBox* longitude_ = nullptr;
   QDoubleSpinBox* altitude_ = nullptr;
   QLabel* position_status_ = nullptr;
+  QWidget* pad_ = nullptr;
   QMap<QString, QLabel*> weather_rows_;
 };
 
