@@ -28,5 +28,6 @@ int Fail(std::string_view message);
 int RunBrief(Args args);
 int RunBuildCodes(Args args);
 int RunBuildWpt(Args args);
+int RunApply(Args args);
 
 }  // namespace vantrel::ctl

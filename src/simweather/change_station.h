@@ -1,0 +1,23 @@
+// Switching the simulator to the weather of a newly chosen station: its stored
+// Weather row replaces whatever was applied before, at once and in full.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/frontend.h"
+#include "simweather/apply_weather.h"
+#include "simweather/tessmet.h"
+
+namespace vantrel {
+
+// Reads the station's row from the database file (opened for this call only,
+// never written) and applies it. Nothing when the weather was applied;
+// otherwise the text to show, and the simulator keeps the weather it had.
+std::optional<std::string> ChangeStation(
+    std::string_view id, const std::filesystem::path& database_file,
+    const ApplyLimits& limits, Tessmet& tessmet, Frontend& frontend);
+
+}  // namespace vantrel

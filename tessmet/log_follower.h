@@ -1,0 +1,29 @@
+// Follows a file that another process appends lines to: each look hands out
+// the lines completed since the last one. A line still being written (no
+// newline yet) waits for the next look, so a half-written call is never read.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vantrel::standin {
+
+class LogFollower {
+ public:
+  explicit LogFollower(std::filesystem::path path) : path_(std::move(path)) {}
+
+  // The lines completed since the last call. When the file has become
+  // shorter (removed, emptied or replaced) it is read again from its start
+  // and restarted() tells so.
+  std::vector<std::string> NewLines();
+  bool restarted() const { return restarted_; }
+
+ private:
+  std::filesystem::path path_;
+  uint64_t offset_ = 0;
+  bool restarted_ = false;
+};
+
+}  // namespace vantrel::standin

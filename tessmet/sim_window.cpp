@@ -1,0 +1,156 @@
+#include "sim_window.h"
+
+#include <QDateTime>
+#include <QDoubleSpinBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "call_log.h"
+#include "move_pad.h"
+#include "position_file.h"
+#include "weather_text.h"
+
+namespace vantrel::standin {
+
+namespace {
+
+// Where a new simulator starts when no position was published before.
+constexpr AircraftPosition kStartPosition{51.4775, -0.4614, 2000};
+
+QDoubleSpinBox* NewField(double low, double high, int decimals,
+                         const QString& suffix) {
+  auto* field = new QDoubleSpinBox;
+  field->setRange(low, high);
+  field->setDecimals(decimals);
+  field->setSuffix(suffix);
+  field->setKeyboardTracking(false);
+  field->setMinimumWidth(160);
+  return field;
+}
+
+// Longitude goes round the world; latitude stops at the poles.
+double WrapLongitude(double longitude) {
+  if (longitude > 180) return longitude - 360;
+  if (longitude < -180) return longitude + 360;
+  return longitude;
+}
+
+}  // namespace
+
+SimWindow::SimWindow(std::filesystem::path folder, QWidget* parent)
+    : QWidget(parent),
+      folder_(std::move(folder)),
+      follower_(folder_ / kCallLogFileName) {
+  setWindowTitle(tr("Flight Simulator 98 (stand-in)"));
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(BuildAircraftBox());
+  layout->addWidget(BuildWeatherBox(), 1);
+  // The keys fly the aircraft from the start; the fields take them once
+  // clicked.
+  pad_->setFocus();
+  PublishPosition();
+  connect(&watcher_, &QFileSystemWatcher::fileChanged, this,
+          &SimWindow::ReadNewCalls);
+  connect(&watcher_, &QFileSystemWatcher::directoryChanged, this,
+          &SimWindow::ReadNewCalls);
+  ReadNewCalls();
+}
+
+QWidget* SimWindow::BuildAircraftBox() {
+  auto* box = new QGroupBox(tr("Aircraft"));
+  auto* form = new QFormLayout;
+  latitude_ = NewField(-90, 90, 4, QStringLiteral("\u00b0"));
+  longitude_ = NewField(-180, 180, 4, QStringLiteral("\u00b0"));
+  altitude_ = NewField(-1500, 60000, 0, tr(" ft"));
+  const AircraftPosition start = ReadPosition(folder_).value_or(kStartPosition);
+  latitude_->setValue(start.latitude);
+  longitude_->setValue(start.longitude);
+  altitude_->setValue(start.altitude);
+  form->addRow(tr("Latitude (north +)"), latitude_);
+  form->addRow(tr("Longitude (east +)"), longitude_);
+  form->addRow(tr("Altitude"), altitude_);
+  position_status_ = new QLabel;
+  form->addRow(QString(), position_status_);
+  for (QDoubleSpinBox* field : {latitude_, longitude_, altitude_}) {
+    connect(field, &QDoubleSpinBox::valueChanged, this,
+            &SimWindow::PublishPosition);
+  }
+  auto* pad = new MovePad;
+  connect(pad, &MovePad::Moved, this, &SimWindow::Move);
+  auto* row = new QHBoxLayout(box);
+  row->addLayout(form);
+  row->addWidget(pad, 1);
+  pad_ = pad;
+  return box;
+}
+
+QWidget* SimWindow::BuildWeatherBox() {
+  auto* box = new QGroupBox(tr("Weather last applied through Tessmet"));
+  auto* form = new QFormLayout(box);
+  for (const char* row : kWeatherRows) {
+    auto* value = new QLabel(tr("-"));
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    value->setWordWrap(true);
+    form->addRow(QString::fromUtf8(row), value);
+    weather_rows_.insert(QString::fromUtf8(row), value);
+  }
+  return box;
+}
+
+void SimWindow::Move(double north, double east, double up) {
+  // Each field publishes on its own change; the last one wins and carries
+  // all three values.
+  latitude_->setValue(latitude_->value() + north);
+  longitude_->setValue(WrapLongitude(longitude_->value() + east));
+  altitude_->setValue(altitude_->value() + up);
+}
+
+void SimWindow::PublishPosition() {
+  const AircraftPosition position{latitude_->value(), longitude_->value(),
+                                  altitude_->value()};
+  if (WritePosition(folder_, position)) {
+    position_status_->setText(
+        tr("Published to %1").arg(QString::fromStdString(kPositionFileName)));
+  } else {
+    position_status_->setText(
+        tr("Cannot write %1").arg(QString::fromStdString(kPositionFileName)));
+  }
+}
+
+void SimWindow::ReadNewCalls() {
+  const std::vector<std::string> lines = follower_.NewLines();
+  if (follower_.restarted()) {
+    for (QLabel* value : weather_rows_) value->setText(tr("-"));
+  }
+  for (const std::string& line : lines) {
+    const std::optional<LoggedCall> call = ParseCall(line);
+    if (!call) continue;
+    for (const WeatherRowText& row : DescribeCall(*call)) {
+      weather_rows_.value(QString::fromStdString(row.row))
+          ->setText(QString::fromStdString(row.text));
+    }
+  }
+  if (!lines.empty()) {
+    weather_rows_.value("Last call")
+        ->setText(QDateTime::currentDateTime().toString("HH:mm:ss  ") +
+                  QString::fromStdString(lines.back()));
+  }
+  WatchLog();
+}
+
+// A watched file that is removed drops out of the watch, and one that does
+// not exist yet cannot be watched: the folder's changes bring it back.
+void SimWindow::WatchLog() {
+  const QString folder = QString::fromStdString(folder_.string());
+  const QString log =
+      QString::fromStdString((folder_ / kCallLogFileName).string());
+  if (!watcher_.directories().contains(folder)) watcher_.addPath(folder);
+  if (!watcher_.files().contains(log) && QFileInfo::exists(log)) {
+    watcher_.addPath(log);
+  }
+}
+
+}  // namespace vantrel::standin

@@ -1,0 +1,45 @@
+// The stand-in simulator's main window. Its X11 class is the application
+// name, "FS98MAIN", which is how Vantrel finds the simulator. It lets a person
+// set the aircraft's position, publishes it for the stand-in Tessmet library,
+// and shows the weather last applied through that library, layer by layer as
+// each call arrives.
+#pragma once
+
+#include <QFileSystemWatcher>
+#include <QLabel>
+#include <QMap>
+#include <QWidget>
+#include <filesystem>
+
+#include "log_follower.h"
+
+class QDoubleSpinBox;
+
+namespace vantrel::standin {
+
+class SimWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit SimWindow(std::filesystem::path folder, QWidget* parent = nullptr);
+
+ private:
+  QWidget* BuildAircraftBox();
+  QWidget* BuildWeatherBox();
+  void Move(double north, double east, double up);
+  void PublishPosition();
+  void ReadNewCalls();
+  void WatchLog();
+
+  std::filesystem::path folder_;
+  LogFollower follower_;
+  QFileSystemWatcher watcher_;
+  QDoubleSpinBox* latitude_ = nullptr;
+  QDoubleSpinBox* longitude_ = nullptr;
+  QDoubleSpinBox* altitude_ = nullptr;
+  QLabel* position_status_ = nullptr;
+  QWidget* pad_ = nullptr;
+  QMap<QString, QLabel*> weather_rows_;
+};
+
+}  // namespace vantrel::standin

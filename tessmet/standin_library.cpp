@@ -1,0 +1,183 @@
+// The stand-in simulator weather library: the entry points of the real
+// Tessmet, answering the position queries with the position the stand-in
+// simulator publishes and recording every weather update in tessmet.log.
+//
+// It keeps no state of its own: every call finds its folder, reads or appends
+// its file and lets it go, so the simulator and any number of programs can
+// come and go around it.
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <type_traits>
+
+#include "call_log.h"
+#include "position_file.h"
+#include "simweather/call_line.h"
+#include "simweather/tessmet_abi.h"
+
+#define TESSMET_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+using vantrel::CallLine;
+namespace standin = vantrel::standin;
+
+// The folder this library was loaded from, which is the program's folder.
+std::filesystem::path LibraryFolder() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&LibraryFolder), &info) == 0 ||
+      info.dli_fname == nullptr) {
+    return {};
+  }
+  return std::filesystem::path(info.dli_fname).parent_path();
+}
+
+// Entry points must not let an exception reach their C callers; a position
+// that cannot be read is reported as 0.
+template <typename Read>
+double Query(Read read) {
+  try {
+    const std::optional<standin::AircraftPosition> position =
+        standin::ReadPosition(LibraryFolder());
+    return position ? read(*position) : 0.0;
+  } catch (...) {
+    return 0.0;
+  }
+}
+
+// A failed write is lost: the caller of an update expects nothing back.
+void Record(const CallLine& line) {
+  try {
+    standin::AppendCall(LibraryFolder(), line.text());
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+TESSMET_EXPORT double TESSMET_CALL get_curr_lat() {
+  return Query([](const auto& p) { return p.latitude; });
+}
+
+TESSMET_EXPORT double TESSMET_CALL get_curr_lon() {
+  return Query([](const auto& p) { return p.longitude; });
+}
+
+TESSMET_EXPORT double TESSMET_CALL get_alt() {
+  return Query([](const auto& p) { return p.altitude; });
+}
+
+TESSMET_EXPORT void TESSMET_CALL upd_temps(int32_t t0Alt, int32_t t0Deg,
+                                           int32_t t1alt, int32_t t1Deg,
+                                           int32_t t2Alt, int32_t t2Deg,
+                                           int32_t t3alt, int32_t t3Deg,
+                                           double pressure) {
+  Record(CallLine("upd_temps")
+             .Int(t0Alt)
+             .Int(t0Deg)
+             .Int(t1alt)
+             .Int(t1Deg)
+             .Int(t2Alt)
+             .Int(t2Deg)
+             .Int(t3alt)
+             .Int(t3Deg)
+             .Real(pressure));
+}
+
+TESSMET_EXPORT void TESSMET_CALL upd_visib(double visibility) {
+  Record(CallLine("upd_visib").Real(visibility));
+}
+
+namespace {
+
+void RecordCloud(const char* name, int32_t base, int32_t top, double coverage,
+                 int32_t deviation, int32_t cloud_type, int32_t icing,
+                 double turbulence) {
+  Record(CallLine(name)
+             .Int(base)
+             .Int(top)
+             .Real(coverage)
+             .Int(deviation)
+             .Int(cloud_type)
+             .Int(icing)
+             .Real(turbulence));
+}
+
+void RecordWind(const char* name, int32_t base, double top, int32_t speed,
+                double direction, double turbulence, int32_t gust) {
+  Record(CallLine(name)
+             .Int(base)
+             .Real(top)
+             .Int(speed)
+             .Real(direction)
+             .Real(turbulence)
+             .Int(gust));
+}
+
+}  // namespace
+
+TESSMET_EXPORT void TESSMET_CALL upd_cloud1(int32_t base, int32_t top,
+                                            double coverage, int32_t deviation,
+                                            int32_t cloud_type, int32_t icing,
+                                            double turbulence) {
+  RecordCloud("upd_cloud1", base, top, coverage, deviation, cloud_type, icing,
+              turbulence);
+}
+
+TESSMET_EXPORT void TESSMET_CALL upd_cloud2(int32_t base, int32_t top,
+                                            double coverage, int32_t deviation,
+                                            int32_t cloud_type, int32_t icing,
+                                            double turbulence) {
+  RecordCloud("upd_cloud2", base, top, coverage, deviation, cloud_type, icing,
+              turbulence);
+}
+
+TESSMET_EXPORT void TESSMET_CALL upd_wind0(int32_t depth, int32_t speed,
+                                           double direction, double turbulence,
+                                           int32_t gust) {
+  Record(CallLine("upd_wind0")
+             .Int(depth)
+             .Int(speed)
+             .Real(direction)
+             .Real(turbulence)
+             .Int(gust));
+}
+
+TESSMET_EXPORT void TESSMET_CALL upd_wind1(int32_t base, double top,
+                                           int32_t speed, double direction,
+                                           double turbulence, int32_t gust) {
+  RecordWind("upd_wind1", base, top, speed, direction, turbulence, gust);
+}
+
+TESSMET_EXPORT void TESSMET_CALL upd_wind2(int32_t base, double top,
+                                           int32_t speed, double direction,
+                                           double turbulence, int32_t gust) {
+  RecordWind("upd_wind2", base, top, speed, direction, turbulence, gust);
+}
+
+TESSMET_EXPORT void TESSMET_CALL upd_wind3(int32_t base, double top,
+                                           int32_t speed, double direction,
+                                           double turbulence, int32_t gust) {
+  RecordWind("upd_wind3", base, top, speed, direction, turbulence, gust);
+}
+
+TESSMET_EXPORT void TESSMET_CALL upd_RainSnow(double level, double kind) {
+  Record(CallLine("upd_RainSnow").Real(level).Real(kind));
+}
+
+// Each entry point has exactly the type the program binds it with.
+namespace abi = vantrel::tessmet_abi;
+static_assert(std::is_same_v<decltype(&get_curr_lat), abi::GetCurrLatFn>);
+static_assert(std::is_same_v<decltype(&get_curr_lon), abi::GetCurrLonFn>);
+static_assert(std::is_same_v<decltype(&get_alt), abi::GetAltFn>);
+static_assert(std::is_same_v<decltype(&upd_temps), abi::UpdTempsFn>);
+static_assert(std::is_same_v<decltype(&upd_visib), abi::UpdVisibFn>);
+static_assert(std::is_same_v<decltype(&upd_cloud1), abi::UpdCloudFn>);
+static_assert(std::is_same_v<decltype(&upd_cloud2), abi::UpdCloudFn>);
+static_assert(std::is_same_v<decltype(&upd_wind0), abi::UpdWind0Fn>);
+static_assert(std::is_same_v<decltype(&upd_wind1), abi::UpdWindFn>);
+static_assert(std::is_same_v<decltype(&upd_wind2), abi::UpdWindFn>);
+static_assert(std::is_same_v<decltype(&upd_wind3), abi::UpdWindFn>);
+static_assert(std::is_same_v<decltype(&upd_RainSnow), abi::UpdRainSnowFn>);

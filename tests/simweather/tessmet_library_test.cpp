@@ -1,0 +1,112 @@
+#include <dlfcn.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "simweather/apply_weather.h"
+#include "simweather/standin_folder.h"
+#include "simweather/tessmet.h"
+#include "testing/recording_frontend.h"
+
+namespace vantrel {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using testing::StandinFolder;
+
+TEST(TessmetLibraryTest, MissingLibraryIsAnErrorAndTheNextCallTriesAgain) {
+  StandinFolder folder;
+  TessmetLibrary tessmet(folder.LibraryPath());
+  const std::optional<std::string> error = tessmet.Open();
+  ASSERT_TRUE(error.has_value());
+  EXPECT_THAT(*error, HasSubstr("Cannot load the simulator weather library"));
+  EXPECT_THAT(*error, HasSubstr(folder.LibraryPath().string()));
+  EXPECT_THROW(tessmet.upd_visib(5), TessmetError);
+
+  folder.InstallLibrary();
+  EXPECT_EQ(tessmet.Open(), std::nullopt);
+  tessmet.upd_visib(5);
+  EXPECT_THAT(folder.LoggedCalls(), ::testing::ElementsAre("upd_visib 5"));
+}
+
+TEST(TessmetLibraryTest, MissingLibraryMeansNoWeatherAndNoStatus) {
+  StandinFolder folder;
+  TessmetLibrary tessmet(folder.LibraryPath());
+  testing::RecordingFrontend frontend;
+  const HostSettings settings;
+  const CustomWeather custom;
+  const std::optional<std::string> error =
+      ApplyWeather(SimWeather{}, {}, {settings, custom}, tessmet, frontend);
+  ASSERT_TRUE(error.has_value());
+  EXPECT_THAT(*error, HasSubstr("Tessmet.so"));
+  EXPECT_THAT(frontend.statuses, IsEmpty());
+}
+
+TEST(TessmetLibraryTest, LibraryWithoutTheEntryPointsIsRefused) {
+  // SQLite's own shared library: a real library, but not the simulator's.
+  Dl_info info{};
+  ASSERT_NE(dladdr(reinterpret_cast<void*>(&sqlite3_libversion), &info), 0);
+  TessmetLibrary tessmet(info.dli_fname);
+  const std::optional<std::string> error = tessmet.Open();
+  ASSERT_TRUE(error.has_value());
+  EXPECT_THAT(*error, HasSubstr("has no entry point get_curr_lat"));
+  EXPECT_THROW(tessmet.get_alt(), TessmetError);
+}
+
+TEST(TessmetLibraryTest, RelativePathIsNeverSearchedFor) {
+  StandinFolder folder;
+  folder.InstallLibrary();
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(folder.path());
+  TessmetLibrary tessmet(kTessmetFileName);
+  const std::optional<std::string> error = tessmet.Open();
+  std::filesystem::current_path(before);
+  ASSERT_TRUE(error.has_value());
+  EXPECT_THAT(*error, HasSubstr("not an absolute path"));
+}
+
+TEST(TessmetLibraryTest, PositionComesFromTheSimulatorsFile) {
+  StandinFolder folder;
+  folder.InstallLibrary();
+  TessmetLibrary tessmet(folder.LibraryPath());
+  folder.SetAircraft(47.123456789012345, -122.30960083007812, 18000);
+  EXPECT_EQ(tessmet.get_curr_lat(), 47.123456789012345);
+  EXPECT_EQ(tessmet.get_curr_lon(), -122.30960083007812);
+  EXPECT_EQ(tessmet.get_alt(), 18000);
+
+  // A new position is seen by the next query.
+  folder.SetAircraft(-33.9, 151.2, 500);
+  EXPECT_EQ(tessmet.get_curr_lat(), -33.9);
+}
+
+TEST(TessmetLibraryTest, UnreadablePositionReadsAsZero) {
+  StandinFolder folder;
+  folder.InstallLibrary();
+  TessmetLibrary tessmet(folder.LibraryPath());
+  EXPECT_EQ(tessmet.get_curr_lat(), 0);  // no simulator yet
+  for (const char* text : {"51.5 -0.25 2000", "51.5 -0.25\n", "51.5 x 2000\n",
+                           "51.5 -0.25 2000\n9\n", ""}) {
+    folder.WriteFile("fs98sim.pos", text);
+    EXPECT_EQ(tessmet.get_alt(), 0) << text;
+  }
+}
+
+TEST(TessmetLibraryTest, EveryUpdateIsOneLineInCallOrder) {
+  StandinFolder folder;
+  folder.InstallLibrary();
+  TessmetLibrary tessmet(folder.LibraryPath());
+  tessmet.upd_temps(-100, -5, 3000, 2147483647, 0, -2147483647 - 1, 1, 2, 0.1);
+  tessmet.upd_cloud1(1, 2, 3.5, 4, 5, 6, 1e300);
+  tessmet.upd_wind1(1, 2.25, 3, 4.75, -0.5, 6);
+  tessmet.upd_RainSnow(2.5, 2);
+  EXPECT_THAT(folder.LoggedCalls(),
+              ::testing::ElementsAre(
+                  "upd_temps -100 -5 3000 2147483647 0 -2147483648 1 2 "
+                  "0.10000000000000001",
+                  "upd_cloud1 1 2 3.5 4 5 6 1.0000000000000001e+300",
+                  "upd_wind1 1 2.25 3 4.75 -0.5 6", "upd_RainSnow 2.5 2"));
+}
+
+}  // namespace
+}  // namespace vantrel

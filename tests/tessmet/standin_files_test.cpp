@@ -1,0 +1,86 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "call_log.h"
+#include "log_follower.h"
+#include "position_file.h"
+
+namespace vantrel::standin {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+std::filesystem::path TestFolder() {
+  const ::testing::TestInfo* test =
+      ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / "vantrel-standin" /
+      (std::string(test->name()) + "." + std::to_string(getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+void Append(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary | std::ios::app) << text;
+}
+
+TEST(LogFollowerTest, HandsOutOnlyCompletedLines) {
+  const std::filesystem::path folder = TestFolder();
+  const std::filesystem::path log = folder / kCallLogFileName;
+  LogFollower follower(log);
+  EXPECT_THAT(follower.NewLines(), IsEmpty());  // no file yet
+
+  Append(log, "upd_visib 20\nupd_RainSnow 1");
+  EXPECT_THAT(follower.NewLines(), ElementsAre("upd_visib 20"));
+  EXPECT_THAT(follower.NewLines(), IsEmpty());
+  Append(log, " 2\n");
+  EXPECT_THAT(follower.NewLines(), ElementsAre("upd_RainSnow 1 2"));
+
+  // A new, shorter log is read from its start.
+  std::filesystem::remove(log);
+  Append(log, "upd_visib 3\n");
+  EXPECT_THAT(follower.NewLines(), ElementsAre("upd_visib 3"));
+  EXPECT_TRUE(follower.restarted());
+  std::filesystem::remove_all(folder);
+}
+
+TEST(CallLogTest, AppendedLinesParseBackToTheirValues) {
+  const std::filesystem::path folder = TestFolder();
+  ASSERT_TRUE(AppendCall(folder, "upd_visib 0.0625"));
+  ASSERT_TRUE(AppendCall(folder, "upd_temps -5 1013.21"));
+  LogFollower follower(folder / kCallLogFileName);
+  const std::vector<std::string> lines = follower.NewLines();
+  ASSERT_EQ(lines.size(), 2u);
+  const std::optional<LoggedCall> call = ParseCall(lines[1]);
+  ASSERT_TRUE(call.has_value());
+  EXPECT_EQ(call->name, "upd_temps");
+  EXPECT_THAT(call->args, ElementsAre(-5, 1013.21));
+  for (const char* bad :
+       {"", " 1", "upd_visib ", "upd_visib 1  2", "upd_visib x"}) {
+    EXPECT_FALSE(ParseCall(bad).has_value()) << bad;
+  }
+  std::filesystem::remove_all(folder);
+}
+
+TEST(PositionFileTest, WrittenPositionReadsBackExactly) {
+  const std::filesystem::path folder = TestFolder();
+  const AircraftPosition position{47.449888888888886, -122.31177777777778,
+                                  433.5};
+  ASSERT_TRUE(WritePosition(folder, position));
+  const std::optional<AircraftPosition> read = ReadPosition(folder);
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(read->latitude, position.latitude);
+  EXPECT_EQ(read->longitude, position.longitude);
+  EXPECT_EQ(read->altitude, position.altitude);
+  EXPECT_FALSE(std::filesystem::exists(folder / "fs98sim.pos.new"));
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace vantrel::standin
