@@ -24,4 +24,7 @@ std::span<const Command> AllCommands();
 // status for a usage or input error.
 int Fail(std::string_view message);
 
+// vantrelctl decode FILE [--seed N] [--count]
+int RunDecode(Args args);
+
 }  // namespace vantrel::ctl
