@@ -123,12 +123,12 @@ std::optional<WeatherRow> DecodeReport(std::string_view line,
   // The station, then the observation time, then (after words such as AUTO
   // or COR) the wind. A line without a wind group is not a report.
   size_t wind = 1;
-  while (wind < groups.count && !IsWindGroup(groups.group[wind])) ++wind;
-  if (wind >= groups.count) return std::nullopt;
+  while (wind < groups.count() && !IsWindGroup(groups.At(wind))) ++wind;
+  if (wind >= groups.count()) return std::nullopt;
 
   std::optional<WeatherRow> row(std::in_place);
   row->ID = report->substr(0, 4);
-  DecodeWind(groups.group[wind], *row);
+  DecodeWind(groups.At(wind), *row);
   GroupCursor cursor(groups, wind);
   WalkAfterWind(cursor, *row, random);
   CompleteCloudTops(*row, random);

@@ -450,8 +450,10 @@ TEST(CutGroupsTest, CutsAtSpacesAndEndsAtTheRemarks) {
   };
   for (const auto& [line, expected] : cases) {
     const ReportGroups groups = CutGroups(line);
-    const std::vector<std::string> actual(groups.group.begin(),
-                                          groups.group.begin() + groups.count);
+    std::vector<std::string> actual;
+    for (size_t i = 0; i < groups.count(); ++i) {
+      actual.emplace_back(groups.At(i));
+    }
     EXPECT_EQ(actual, expected) << line;
   }
 }
@@ -468,7 +470,7 @@ TEST(DecodeReportTest, OnlyTheFirstFiftyGroupsCount) {
                  {.line = line_with_layers(42),
                   .t0Deg = 22,
                   .Pressure = InchesToHectopascals(2992)}});
-  EXPECT_EQ(CutGroups(line_with_layers(100)).count, kMaxReportGroups);
+  EXPECT_EQ(CutGroups(line_with_layers(100)).count(), kMaxReportGroups);
 }
 
 TEST(DecodeReportTest, EveryPrefixOfOddLinesIsSafe) {
