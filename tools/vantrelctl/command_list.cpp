@@ -8,6 +8,10 @@ namespace vantrel::ctl {
 
 namespace {
 constexpr auto kCommands = std::to_array<Command>({
+    {"decode", "FILE [--seed N] [--count]",
+     "print each report of a METAR file as decoded, one JSON object a line "
+     "(--count: only how many)",
+     RunDecode},
     {"brief", "ID", "print the weather briefing of a station or waypoint code",
      RunBrief},
     {"build-wpt", "AIRPORTS_JSON WEATHER_UTIL_DIR [OUTPUT]",

@@ -25,6 +25,7 @@ std::span<const Command> AllCommands();
 int Fail(std::string_view message);
 
 // The commands, one file each.
+int RunDecode(Args args);
 int RunBrief(Args args);
 int RunBuildCodes(Args args);
 int RunBuildWpt(Args args);
