@@ -54,6 +54,7 @@ class StoreWeatherRowTest : public ::testing::Test {
 
   TempWeatherDb temp_;
   Database db_{temp_.database()};
+  bool no_sync_ = testing::SkipDiskSync(db_);
   WeatherRowWriter writer_{db_};
   LoadCounts counts_;
   RecordingFrontend frontend_;

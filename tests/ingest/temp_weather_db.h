@@ -21,6 +21,12 @@ struct TestStation {
   std::string longitude;
 };
 
+// Tests that store row by row need not wait for the disk after each one.
+inline bool SkipDiskSync(Database& db) {
+  db.Execute("PRAGMA synchronous = OFF");
+  return true;
+}
+
 class TempWeatherDb {
  public:
   explicit TempWeatherDb(const std::filesystem::path& parent =
