@@ -20,6 +20,10 @@ struct Command {
 // Every command, in the order "vantrelctl help" lists them.
 std::span<const Command> AllCommands();
 
+int RunLoad(Args args);
+int RunClosest(Args args);
+int RunBuildStations(Args args);
+
 // Prints "vantrelctl: " and the message to standard error; returns the exit
 // status for a usage or input error.
 int Fail(std::string_view message);
