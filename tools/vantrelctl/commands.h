@@ -28,4 +28,7 @@ int RunBuildStations(Args args);
 // status for a usage or input error.
 int Fail(std::string_view message);
 
+// vantrelctl decode FILE [--seed N] [--count]
+int RunDecode(Args args);
+
 }  // namespace vantrel::ctl

@@ -1,0 +1,42 @@
+#include "ingest/report_groups.h"
+
+#include "ingest/group_text.h"
+
+namespace vantrel {
+
+using group_text::Has;
+using group_text::IsDigit;
+
+std::optional<std::string_view> ReportText(std::string_view line) {
+  // The word and the character after it (normally a space) go.
+  if (line.starts_with("METAR"))
+    line.remove_prefix(line.size() < 6 ? line.size() : 6);
+  if (!line.empty() && IsDigit(line.front())) return std::nullopt;
+  if (!Has(line, '/') && !Has(line, "KT")) return std::nullopt;
+  // A report begins with a four-character station and one space; this turns
+  // away continuation lines and five-letter words such as SPECI.
+  if (line.find(' ') != 4) return std::nullopt;
+  return line;
+}
+
+ReportGroups CutGroups(std::string_view report) {
+  ReportGroups groups;
+  std::string_view rest = report;
+  while (!rest.empty() && groups.count < kMaxReportGroups) {
+    if (rest.starts_with("RMK")) {
+      // The remarks are never decoded, but the walk still meets their place.
+      groups.group[groups.count++] = std::string_view();
+      break;
+    }
+    const size_t space = rest.find(' ');
+    if (space == std::string_view::npos) {
+      groups.group[groups.count++] = rest;
+      break;
+    }
+    groups.group[groups.count++] = rest.substr(0, space);
+    rest.remove_prefix(space + 1);
+  }
+  return groups;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,131 @@
+// vantrelctl decode: runs every line of a METAR file through the report
+// decoder and prints each accepted report as one JSON object per line, or only
+// how many there were.
+
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "commands.h"
+#include "core/random.h"
+#include "core/text_lines.h"
+#include "ingest/decode_report.h"
+
+namespace vantrel::ctl {
+
+namespace {
+
+struct DecodeOptions {
+  std::string_view file;
+  std::optional<uint64_t> seed;
+  bool count_only = false;
+};
+
+std::optional<uint64_t> ParseSeed(std::string_view text) {
+  uint64_t seed = 0;
+  const auto [end, ec] =
+      std::from_chars(text.data(), text.data() + text.size(), seed);
+  if (ec != std::errc() || end != text.data() + text.size()) {
+    return std::nullopt;
+  }
+  return seed;
+}
+
+// Fills `options` from the words after "decode"; on a usage error returns
+// the message to show.
+std::optional<std::string> ParseOptions(Args args, DecodeOptions& options) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (arg == "--count") {
+      options.count_only = true;
+    } else if (arg == "--seed") {
+      if (i + 1 == args.size()) return "decode: --seed needs a number";
+      options.seed = ParseSeed(args[++i]);
+      if (!options.seed) {
+        return "decode: --seed needs a whole number, not \"" +
+               std::string(args[i]) + "\"";
+      }
+    } else if (arg.starts_with("--")) {
+      return "decode: unknown option \"" + std::string(arg) + "\"";
+    } else if (options.file.empty()) {
+      options.file = arg;
+    } else {
+      return "decode: only one FILE, got \"" + std::string(arg) + "\" too";
+    }
+  }
+  if (options.file.empty())
+    return "usage: vantrelctl decode FILE [--seed N] [--count]";
+  return std::nullopt;
+}
+
+// Every member the decoder sets, by its column name.
+nlohmann::ordered_json ToJson(const WeatherRow& row) {
+  return {
+      {"ID", row.ID},
+      {"w0Dir", row.w0Dir},
+      {"w0Spd", row.w0Spd},
+      {"w0Gust", row.w0Gust},
+      {"Visibility", row.Visibility},
+      {"VisibVary", row.VisibVary},
+      {"Thunder", row.Thunder},
+      {"Precip", row.Precip},
+      {"cl1Base", row.cl1Base},
+      {"cl1Top", row.cl1Top},
+      {"Cl1Coverage", row.Cl1Coverage},
+      {"cl2Base", row.cl2Base},
+      {"cl2Top", row.cl2Top},
+      {"Cl2Coverage", row.Cl2Coverage},
+      {"t0Deg", row.t0Deg},
+      {"Pressure", row.Pressure},
+  };
+}
+
+void Flush(std::string& out) {
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  out.clear();
+}
+
+}  // namespace
+
+int RunDecode(Args args) {
+  DecodeOptions options;
+  if (const std::optional<std::string> error = ParseOptions(args, options)) {
+    return Fail(*error);
+  }
+  const std::filesystem::path path(options.file);
+  std::error_code ec;
+  std::optional<std::string> text;
+  if (!std::filesystem::is_directory(path, ec)) text = ReadWholeFile(path);
+  if (!text) {
+    return Fail("decode: cannot read \"" + path.string() + "\"");
+  }
+
+  SeededRandom random =
+      options.seed ? SeededRandom(*options.seed) : SeededRandom::FromClock();
+  // The file is read as the load sees it once its line ends are repaired.
+  LineReader lines(*text, LineEnds::kAnyNewline);
+  uint64_t accepted = 0;
+  std::string out;
+  while (const std::optional<std::string_view> line = lines.Next()) {
+    const std::optional<WeatherRow> row = DecodeReport(*line, random);
+    if (!row) continue;
+    ++accepted;
+    if (options.count_only) continue;
+    // A station text that is not valid UTF-8 is shown with replacement
+    // characters rather than stopping the run.
+    out += ToJson(*row).dump(-1, ' ', false,
+                             nlohmann::json::error_handler_t::replace);
+    out += '\n';
+    if (out.size() > (1 << 16)) Flush(out);
+  }
+  if (options.count_only) out = std::to_string(accepted) + "\n";
+  Flush(out);
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+}  // namespace vantrel::ctl
