@@ -49,9 +49,24 @@ bool ReadIntInto(std::string_view text, Int& member) {
   return true;
 }
 
+// Most numbers in reports are a few plain digits; their value is exact
+// without the general conversion.
+std::optional<double> ReadShortDigits(std::string_view text) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  int32_t value = 0;
+  for (const char c : text) {
+    if (!IsDigit(c)) return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return static_cast<double>(value);
+}
+
 }  // namespace
 
 std::optional<double> ReadNumber(std::string_view text) {
+  if (const std::optional<double> digits = ReadShortDigits(text)) {
+    return digits;
+  }
   if (!LooksLikeNumber(text)) return std::nullopt;
   // from_chars takes no leading plus sign.
   if (text.front() == '+') text.remove_prefix(1);

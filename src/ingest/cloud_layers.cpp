@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/numbers.h"
+#include "ingest/cloud_words.h"
 #include "ingest/group_text.h"
 
 namespace vantrel {
@@ -64,10 +65,11 @@ void DecodeCloudLayer(std::string_view group, CloudLayer layer, WeatherRow& row,
   int32_t& cover =
       layer == CloudLayer::kFirst ? row.Cl1Coverage : row.Cl2Coverage;
   group = WithoutCloudType(group);
-  if (Has(group, "VV")) {
+  const uint8_t words = CloudWordsIn(group);
+  if (words & kVerticalVisibility) {
     ReadBase(group, base);
     cover = 8;
-  } else if (Has(group, "SKC") || Has(group, "CLR")) {
+  } else if (words & (kSkyClear | kClear)) {
     // Clear sky has no height; only the first layer says so with a high base.
     if (layer == CloudLayer::kFirst) {
       base = kNoCeilingBase;
@@ -75,16 +77,16 @@ void DecodeCloudLayer(std::string_view group, CloudLayer layer, WeatherRow& row,
       ReadBase(group, base);
     }
     cover = 0;
-  } else if (Has(group, "FEW")) {
+  } else if (words & kFew) {
     ReadBase(group, base);
     cover = Draw(random, 2, 1);
-  } else if (Has(group, "SCT")) {
+  } else if (words & kScattered) {
     ReadBase(group, base);
     cover = Draw(random, 3, 3);
-  } else if (Has(group, "BKN")) {
+  } else if (words & kBroken) {
     ReadBase(group, base);
     cover = Draw(random, 2, 6);
-  } else if (Has(group, "OVC")) {
+  } else if (words & kOvercast) {
     ReadBase(group, base);
     cover = 8;
   }

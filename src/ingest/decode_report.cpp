@@ -1,6 +1,7 @@
 #include "ingest/decode_report.h"
 
 #include "ingest/cloud_layers.h"
+#include "ingest/cloud_words.h"
 #include "ingest/group_text.h"
 #include "ingest/report_groups.h"
 #include "ingest/temperature_pressure.h"
@@ -16,9 +17,6 @@ using group_text::Has;
 
 // Where the walk goes once it leaves the groups between wind and temperature.
 enum class WalkEnd { kTemperature, kPressure, kFinish };
-
-constexpr std::string_view kCloudWords[] = {"VV",  "SKC", "CLR", "FEW",
-                                            "SCT", "BKN", "OVC"};
 
 // A temperature group such as 22/10 (a slash, but no run of slashes).
 bool LooksLikeTemperature(std::string_view group) {
@@ -37,11 +35,7 @@ bool LooksLikeTemperatureNotRunway(std::string_view group) {
 }
 
 bool EndsPresentWeather(std::string_view group) {
-  if (Has(group, '/')) return true;
-  for (const std::string_view word : kCloudWords) {
-    if (Has(group, word)) return true;
-  }
-  return false;
+  return Has(group, '/') || CloudWordsIn(group) != 0;
 }
 
 bool MayHoldPressure(std::string_view group) {

@@ -8,12 +8,33 @@
 
 namespace vantrel::group_text {
 
+// Groups are a few characters long: a plain loop beats a library search call.
+inline size_t Find(std::string_view group, char c, size_t from = 0) {
+  for (size_t i = from; i < group.size(); ++i) {
+    if (group[i] == c) return i;
+  }
+  return std::string_view::npos;
+}
+
+inline size_t Find(std::string_view group, std::string_view text,
+                   size_t from = 0) {
+  if (text.empty()) return from <= group.size() ? from : std::string_view::npos;
+  for (size_t i = from; i + text.size() <= group.size(); ++i) {
+    size_t matched = 0;
+    while (matched < text.size() && group[i + matched] == text[matched]) {
+      ++matched;
+    }
+    if (matched == text.size()) return i;
+  }
+  return std::string_view::npos;
+}
+
 inline bool Has(std::string_view group, std::string_view text) {
-  return group.find(text) != std::string_view::npos;
+  return Find(group, text) != std::string_view::npos;
 }
 
 inline bool Has(std::string_view group, char c) {
-  return group.find(c) != std::string_view::npos;
+  return Find(group, c) != std::string_view::npos;
 }
 
 inline bool EndsWith(std::string_view group, std::string_view text) {

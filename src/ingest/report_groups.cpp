@@ -4,18 +4,33 @@
 
 namespace vantrel {
 
-using group_text::Has;
+using group_text::Find;
 using group_text::IsDigit;
+
+namespace {
+
+// One pass that stops early: the wind group usually comes soon.
+bool HasSlashOrKnots(std::string_view line) {
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '/') return true;
+    if (line[i] == 'K' && i + 1 < line.size() && line[i + 1] == 'T') {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
 
 std::optional<std::string_view> ReportText(std::string_view line) {
   // The word and the character after it (normally a space) go.
   if (line.starts_with("METAR"))
     line.remove_prefix(line.size() < 6 ? line.size() : 6);
   if (!line.empty() && IsDigit(line.front())) return std::nullopt;
-  if (!Has(line, '/') && !Has(line, "KT")) return std::nullopt;
+  if (!HasSlashOrKnots(line)) return std::nullopt;
   // A report begins with a four-character station and one space; this turns
   // away continuation lines and five-letter words such as SPECI.
-  if (line.find(' ') != 4) return std::nullopt;
+  if (Find(line, ' ') != 4) return std::nullopt;
   return line;
 }
 
@@ -28,7 +43,7 @@ ReportGroups CutGroups(std::string_view report) {
       groups.group[groups.count++] = std::string_view();
       break;
     }
-    const size_t space = rest.find(' ');
+    const size_t space = Find(rest, ' ');
     if (space == std::string_view::npos) {
       groups.group[groups.count++] = rest;
       break;

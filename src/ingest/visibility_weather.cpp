@@ -9,6 +9,7 @@ namespace vantrel {
 
 namespace {
 
+using group_text::Find;
 using group_text::Has;
 using group_text::IsDigit;
 
@@ -20,9 +21,9 @@ constexpr int32_t kCavokCloudBase = 24000;
 // as the numerator alone; a part that is not a number makes the whole group
 // unreadable.
 std::optional<double> ReadFraction(std::string_view group) {
-  const size_t slash = group.find('/');
+  const size_t slash = Find(group, '/');
   if (slash == std::string_view::npos) return std::nullopt;
-  const size_t miles = group.find("SM", slash + 1);
+  const size_t miles = Find(group, "SM", slash + 1);
   if (miles == std::string_view::npos) return std::nullopt;
   const std::optional<double> numerator = ReadNumber(group.substr(0, slash));
   const std::optional<double> denominator =
@@ -41,7 +42,7 @@ void DecodeStatuteMiles(std::string_view group, WeatherRow& row) {
     }
     return;
   }
-  const size_t miles = group.find("SM");
+  const size_t miles = Find(group, "SM");
   if (miles != std::string_view::npos) {
     ReadInto(group.substr(0, miles), row.Visibility);
   }

@@ -35,7 +35,15 @@ std::string_view SpeedText(std::string_view group) {
 }  // namespace
 
 bool IsWindGroup(std::string_view group) {
-  return Has(group, "KT") || Has(group, "KPH") || Has(group, "MPS");
+  // One pass for KT, KPH and MPS: the search runs on every early group.
+  for (size_t i = 0; i + 1 < group.size(); ++i) {
+    const std::string_view rest = group.substr(i);
+    if (rest.starts_with("KT") || rest.starts_with("KPH") ||
+        rest.starts_with("MPS")) {
+      return true;
+    }
+  }
+  return false;
 }
 
 void DecodeWind(std::string_view group, WeatherRow& row) {
