@@ -304,7 +304,7 @@ class ProgressText {
 
  private:
   Frontend& frontend_;
-  std::optional<int16_t> shown_;
+  int shown_ = std::numeric_limits<int>::min();  // nothing shown yet
 };
 
 }  // namespace

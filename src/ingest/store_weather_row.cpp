@@ -28,8 +28,8 @@ WeatherRowWriter::WeatherRowWriter(Database& db)
       insert_(db.Prepare(kInsert)),
       delete_(db.Prepare("DELETE FROM Weather WHERE ID = ?")) {}
 
-void WeatherRowWriter::Insert(const WeatherRow& row,
-                              const std::string& stored_at) {
+int WeatherRowWriter::Insert(const WeatherRow& row,
+                             const std::string& stored_at) {
   // The dew point is not decoded; Dew repeats the temperature.
   insert_.Reset();
   insert_.Bind(1, row.ID)
@@ -55,7 +55,7 @@ void WeatherRowWriter::Insert(const WeatherRow& row,
       .Bind(21, row.VisibVary)
       .Bind(22, row.Thunder)
       .Bind(23, row.Precip);
-  insert_.Step();
+  return insert_.StepForResult();
 }
 
 bool WeatherRowWriter::DeleteById(const std::string& id) {
@@ -67,6 +67,15 @@ bool WeatherRowWriter::DeleteById(const std::string& id) {
 
 bool WeatherRowWriter::TransactionLost() {
   return in_transaction_ && !InTransaction(db_);
+}
+
+const std::string& WeatherRowWriter::Now() {
+  const int64_t seconds = std::time(nullptr);
+  if (seconds != now_seconds_) {
+    now_seconds_ = seconds;
+    now_text_ = LocalTimestamp();
+  }
+  return now_text_;
 }
 
 std::string LocalTimestamp() {
@@ -82,16 +91,25 @@ namespace {
 
 enum class SaveResult { kSaved, kDuplicate, kFailed };
 
+bool IsDuplicateKey(int result) {
+  return result == SQLITE_CONSTRAINT_UNIQUE ||
+         result == SQLITE_CONSTRAINT_PRIMARYKEY;
+}
+
 SaveResult TrySave(WeatherRowWriter& writer, const WeatherRow& row,
                    const std::string& stored_at) {
+  int result = SQLITE_ERROR;
   try {
-    writer.Insert(row, stored_at);
-    return SaveResult::kSaved;
+    result = writer.Insert(row, stored_at);
   } catch (const DbError& error) {
-    if (error.IsUniqueViolation()) return SaveResult::kDuplicate;
-    if (writer.TransactionLost()) throw;
-    return SaveResult::kFailed;
+    result = error.code();
   }
+  if (result == SQLITE_DONE) return SaveResult::kSaved;
+  if (IsDuplicateKey(result)) return SaveResult::kDuplicate;
+  if (writer.TransactionLost()) {
+    throw DbError(result, "the load's transaction was rolled back");
+  }
+  return SaveResult::kFailed;
 }
 
 bool TryDelete(WeatherRowWriter& writer, const std::string& id) {
@@ -107,7 +125,7 @@ bool TryDelete(WeatherRowWriter& writer, const std::string& id) {
 
 void StoreWeatherRow(WeatherRowWriter& writer, const WeatherRow& row,
                      LoadCounts& counts, Frontend& frontend) {
-  const std::string stored_at = LocalTimestamp();
+  const std::string& stored_at = writer.Now();
   // The station's earlier row gives way to its later report; the replaced row
   // was counted once already.
   while (TrySave(writer, row, stored_at) == SaveResult::kDuplicate &&

@@ -20,20 +20,26 @@ class WeatherRowWriter {
  public:
   explicit WeatherRowWriter(Database& db);
 
-  // Saves the fields the first pass owns; `stored_at` fills Upd_Ts. Throws
-  // DbError, a duplicate ID included.
-  void Insert(const WeatherRow& row, const std::string& stored_at);
+  // Saves the fields the first pass owns; `stored_at` fills Upd_Ts. Returns
+  // SQLITE_DONE, or the failure's extended result code (a duplicate ID is
+  // SQLITE_CONSTRAINT_UNIQUE): a duplicate is an expected outcome of every
+  // file in which a station reports twice.
+  int Insert(const WeatherRow& row, const std::string& stored_at);
   // Deletes the row holding `id`; false when there is none.
   bool DeleteById(const std::string& id);
   // True when the load's transaction was rolled back by a failure (a full
   // disk, say), so that nothing written from here on would be part of it.
   bool TransactionLost();
+  // The local date and time for Upd_Ts, formatted once a second.
+  const std::string& Now();
 
  private:
   Database& db_;
   bool in_transaction_;
   Statement insert_;
   Statement delete_;
+  int64_t now_seconds_ = -1;
+  std::string now_text_;
 };
 
 // The local date and time as stored in Upd_Ts, "2026-04-20 12:56:03".
