@@ -127,6 +127,10 @@ struct TurnCase {
   int16_t w1Dir, w2Dir, w3Dir;
 };
 
+void PrintTo(const TurnCase& c, std::ostream* out) {
+  *out << c.surface << " toward " << c.aloft;
+}
+
 class WindTurnTest : public ::testing::TestWithParam<TurnCase> {};
 
 TEST_P(WindTurnTest, TurnsAThirdOfTheWayPerLayer) {
@@ -202,6 +206,11 @@ struct IcingCase {
   int32_t base, top;
   int16_t icing;
 };
+
+void PrintTo(const IcingCase& c, std::ostream* out) {
+  *out << c.t0Deg << (c.celcius ? " C" : " F") << " from " << c.base << " to "
+       << c.top;
+}
 
 class CloudIcingTest : public ::testing::TestWithParam<IcingCase> {};
 

@@ -330,6 +330,8 @@ struct LineEndCase {
   std::string after;
 };
 
+void PrintTo(const LineEndCase& c, std::ostream* out) { *out << c.name; }
+
 class FixLineEndingsTest : public ::testing::TestWithParam<LineEndCase> {};
 
 TEST_P(FixLineEndingsTest, RewritesOnlyWhatNeedsIt) {

@@ -29,7 +29,8 @@ StationSources DefaultSources() {
 
 std::optional<BuildArgs> ParseBuildArgs(Args args) {
   BuildArgs parsed{ProgramFolder() / kDatabaseFileName, DefaultSources()};
-  for (size_t i = 0; i < args.size(); ++i) {
+  // Every option takes one value.
+  for (size_t i = 0; i < args.size(); i += 2) {
     if (i + 1 >= args.size()) return std::nullopt;
     const fs::path value(args[i + 1]);
     if (args[i] == "--out") {
@@ -43,7 +44,6 @@ std::optional<BuildArgs> ParseBuildArgs(Args args) {
     } else {
       return std::nullopt;
     }
-    ++i;
   }
   return parsed;
 }
