@@ -292,6 +292,46 @@ TEST_F(LoadWeatherFileTest, ALoadRequestedDuringALoadIsRefused) {
   EXPECT_FALSE(state.busy);
 }
 
+// Reads the database on a connection of its own whenever events run, as the
+// tracking cycle does while a load lets events run.
+class ReadingFrontend : public RecordingFrontend {
+ public:
+  explicit ReadingFrontend(fs::path database)
+      : database_(std::move(database)) {}
+  void ServePendingEvents() override {
+    RecordingFrontend::ServePendingEvents();
+    Database db(database_, Database::Mode::kReadOnly);
+    Statement count = db.Prepare("SELECT COUNT(*) FROM weather");
+    count.Step();
+    rows_seen.push_back(count.ColumnInt(0));
+  }
+  std::vector<int64_t> rows_seen;
+
+ private:
+  fs::path database_;
+};
+
+TEST_F(LoadWeatherFileTest, OtherConnectionsReadThePreviousWeatherMeanwhile) {
+  LoadState state;
+  RecordingFrontend first;
+  ASSERT_EQ(LoadText(state, kMetarFile, first).outcome,
+            LoadOutcome::kCompleted);
+  std::string many;
+  for (int i = 0; i < 250; ++i) {
+    many += "K" + std::to_string(100 + i) + " 161151Z 31015KT 10SM 08/M04\n";
+  }
+  WriteFile(file_, many);
+  ReadingFrontend frontend(temp_.database());
+  frontend.answers.push_back(true);
+  const LoadResult result = LoadWeatherFile(
+      state, LoadEnvironment{temp_.folder(), frontend, &random_});
+  EXPECT_EQ(result.outcome, LoadOutcome::kNoWeather)
+      << "none of these stations is in Stations";
+  ASSERT_GT(frontend.rows_seen.size(), 250u);
+  for (const int64_t rows : frontend.rows_seen) EXPECT_EQ(rows, 3);
+  EXPECT_EQ(temp_.WeatherRows(), 250);
+}
+
 // Ends the process in the middle of the second pass, as a crash or a kill
 // would.
 class DyingFrontend : public RecordingFrontend {
