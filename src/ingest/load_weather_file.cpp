@@ -212,7 +212,8 @@ LoadResult LoadWeatherFile(LoadState& state, const LoadEnvironment& env) {
   try {
     return RunLoad(state, env);
   } catch (const std::exception& error) {
-    // Whatever was written in this load has been rolled back.
+    // A failure before the commit leaves the previous weather whole; after
+    // it, the previous station list stays until a load completes.
     return {LoadOutcome::kFailed, false, error.what()};
   }
 }

@@ -6,6 +6,7 @@
 // insert and nothing more.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "core/frontend.h"
