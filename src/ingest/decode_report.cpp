@@ -1,5 +1,7 @@
 #include "ingest/decode_report.h"
 
+#include <optional>
+
 #include "ingest/cloud_layers.h"
 #include "ingest/cloud_words.h"
 #include "ingest/group_text.h"
@@ -42,12 +44,12 @@ bool MayHoldPressure(std::string_view group) {
   return Has(group, '/') || Has(group, 'A') || Has(group, 'Q');
 }
 
-// The groups after the wind, in the order a report gives them: variable
-// direction, visibility, runway range, present weather, two cloud layers and
-// the search for temperature or pressure. Each kind is looked for where it is
-// expected; a missing one is simply not found.
-WalkEnd WalkToTemperature(GroupCursor& cursor, WeatherRow& row,
-                          RandomSource& random) {
+// Each stage of the walk either hands the walk on to the next stage (nothing)
+// or ends it at the temperature, the pressure or the finish.
+using Stage = std::optional<WalkEnd>;
+
+// Variable direction, visibility and one runway range.
+Stage WalkToPresentWeather(GroupCursor& cursor, WeatherRow& row) {
   if (Has(cursor.Current(), 'V') && cursor.Current() != "CAVOK") {
     if (!cursor.Advance()) return WalkEnd::kFinish;  // 170V230
   }
@@ -63,12 +65,17 @@ WalkEnd WalkToTemperature(GroupCursor& cursor, WeatherRow& row,
     return WalkEnd::kTemperature;
   }
   if (Has(cursor.Current(), '/') && Has(cursor.Current(), 'R')) {
-    if (!cursor.Advance()) return WalkEnd::kFinish;  // one runway range
+    if (!cursor.Advance()) return WalkEnd::kFinish;  // R27L/0800
   }
   if (LooksLikeTemperatureNotRunway(cursor.Current())) {
     return WalkEnd::kTemperature;
   }
+  return std::nullopt;
+}
 
+// The present-weather run and the two cloud layers.
+Stage WalkWeatherAndClouds(GroupCursor& cursor, WeatherRow& row,
+                           RandomSource& random) {
   while (!EndsPresentWeather(cursor.Current())) {
     DecodePresentWeather(cursor.Current(), row);
     if (!cursor.Advance()) return WalkEnd::kFinish;
@@ -86,17 +93,31 @@ WalkEnd WalkToTemperature(GroupCursor& cursor, WeatherRow& row,
   if (LooksLikeTemperature(cursor.Current())) return WalkEnd::kTemperature;
   DecodeCloudLayer(cursor.Current(), CloudLayer::kSecond, row, random);
   if (!cursor.Advance()) return WalkEnd::kFinish;
+  return std::nullopt;
+}
 
+// Past later cloud groups to the temperature, or to the pressure when the
+// report has no temperature.
+WalkEnd SearchTemperatureOrPressure(GroupCursor& cursor) {
   if (LooksLikeTemperature(cursor.Current())) return WalkEnd::kTemperature;
   if (EndsWith(cursor.Current(), "///")) {
     cursor.Replace(group_text::DropLast(cursor.Current(), 3));
   }
   while (!MayHoldPressure(cursor.Current())) {
-    if (!cursor.Advance()) return WalkEnd::kFinish;  // later cloud groups
+    if (!cursor.Advance()) return WalkEnd::kFinish;
   }
   const bool pressure =
       Has(cursor.Current(), 'A') || Has(cursor.Current(), 'Q');
   return pressure ? WalkEnd::kPressure : WalkEnd::kTemperature;
+}
+
+// The groups after the wind, in the order a report gives them. Each kind is
+// looked for where it is expected; a missing one is simply not found.
+WalkEnd WalkToTemperature(GroupCursor& cursor, WeatherRow& row,
+                          RandomSource& random) {
+  if (const Stage end = WalkToPresentWeather(cursor, row)) return *end;
+  if (const Stage end = WalkWeatherAndClouds(cursor, row, random)) return *end;
+  return SearchTemperatureOrPressure(cursor);
 }
 
 // Everything after the wind group; returns when the walk is over.
@@ -123,12 +144,12 @@ std::optional<WeatherRow> DecodeReport(std::string_view line,
   // The station, then the observation time, then (after words such as AUTO
   // or COR) the wind. A line without a wind group is not a report.
   size_t wind = 1;
-  while (wind < groups.count && !IsWindGroup(groups.group[wind])) ++wind;
-  if (wind >= groups.count) return std::nullopt;
+  while (wind < groups.count() && !IsWindGroup(groups.At(wind))) ++wind;
+  if (wind >= groups.count()) return std::nullopt;
 
   std::optional<WeatherRow> row(std::in_place);
   row->ID = report->substr(0, 4);
-  DecodeWind(groups.group[wind], *row);
+  DecodeWind(groups.At(wind), *row);
   GroupCursor cursor(groups, wind);
   WalkAfterWind(cursor, *row, random);
   CompleteCloudTops(*row, random);

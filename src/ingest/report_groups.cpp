@@ -37,18 +37,18 @@ std::optional<std::string_view> ReportText(std::string_view line) {
 ReportGroups CutGroups(std::string_view report) {
   ReportGroups groups;
   std::string_view rest = report;
-  while (!rest.empty() && groups.count < kMaxReportGroups) {
+  while (!rest.empty()) {
     if (rest.starts_with("RMK")) {
       // The remarks are never decoded, but the walk still meets their place.
-      groups.group[groups.count++] = std::string_view();
+      groups.Add(std::string_view());
       break;
     }
     const size_t space = Find(rest, ' ');
     if (space == std::string_view::npos) {
-      groups.group[groups.count++] = rest;
+      groups.Add(rest);
       break;
     }
-    groups.group[groups.count++] = rest.substr(0, space);
+    if (!groups.Add(rest.substr(0, space))) break;
     rest.remove_prefix(space + 1);
   }
   return groups;

@@ -6,7 +6,6 @@
 // groups only.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <optional>
 #include <string_view>
@@ -15,9 +14,32 @@ namespace vantrel {
 
 inline constexpr size_t kMaxReportGroups = 50;
 
-struct ReportGroups {
-  std::array<std::string_view, kMaxReportGroups> group;
-  size_t count = 0;
+class ReportGroups {
+ public:
+  size_t count() const { return count_; }
+  // The group at a 0-based index below count().
+  std::string_view At(size_t index) const {
+    return {group_[index].data, group_[index].size};
+  }
+  void Set(size_t index, std::string_view text) {
+    group_[index] = {text.data(), text.size()};
+  }
+  // Adds a group at the end; false when the list is full.
+  bool Add(std::string_view text) {
+    if (count_ == kMaxReportGroups) return false;
+    Set(count_++, text);
+    return true;
+  }
+
+ private:
+  // Plain pointer and size rather than string_view: a fresh list is then not
+  // cleared, which would cost more than cutting a whole report.
+  struct Text {
+    const char* data;
+    size_t size;
+  };
+  Text group_[kMaxReportGroups];
+  size_t count_ = 0;
 };
 
 // The part of `line` that is a report (a leading "METAR " removed), or nothing
@@ -37,10 +59,10 @@ class GroupCursor {
   GroupCursor(ReportGroups& groups, size_t index)
       : groups_(groups), index_(index) {}
 
-  std::string_view Current() const { return groups_.group[index_]; }
-  bool HasNext() const { return index_ + 1 < groups_.count; }
+  std::string_view Current() const { return groups_.At(index_); }
+  bool HasNext() const { return index_ + 1 < groups_.count(); }
   std::string_view Next() const {
-    return HasNext() ? groups_.group[index_ + 1] : std::string_view();
+    return HasNext() ? groups_.At(index_ + 1) : std::string_view();
   }
   // Moves to the next group; false when there is none (the walk then ends).
   bool Advance() {
@@ -49,7 +71,7 @@ class GroupCursor {
     return true;
   }
   // Changes the text of the current group for the steps that follow.
-  void Replace(std::string_view text) { groups_.group[index_] = text; }
+  void Replace(std::string_view text) { groups_.Set(index_, text); }
 
  private:
   ReportGroups& groups_;

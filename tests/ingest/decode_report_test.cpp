@@ -206,7 +206,7 @@ TEST(DecodeReportTest, Visibility) {
       {"M1/4SM", 0.25}, {"1 1/2SM", 1.5}, {"2 1/0SM", 3}, {"1/0SM", 1},
       {"9999", 110},    {"0800", 0.5},    {"1600", 1},    {"5000", 3.125},
       {"9999NDV", 110}, {"CAVOK", 110},   {"SM", 110},    {"X/2SM", 110},
-      {"1SM/2", 110},   {"1.5SM", 1.5},   {"15SM", 25},
+      {"1SM/2", 110},   {"3 X/2SM", 3},   {"1.5SM", 1.5}, {"15SM", 25},
   };
   for (const auto& [group, visibility] : cases) {
     ExpectDecodes({{.line = "KXYZ 201156Z 18010KT " + group + " 22/10 Q1010",
@@ -430,6 +430,10 @@ TEST(DecodeReportTest, TemperatureAndPressure) {
       // The search stops at a late weather group holding an "A".
       {.line = "KXYZ 201156Z 18005KT 10SM FEW050 SCT060 BKN070 RA A2992",
        .Pressure = 1000},
+      // Slashes after a later cloud group do not make it the temperature.
+      {.line = "KXYZ 201156Z 18005KT 10SM FEW010 SCT020 BKN030/// 15/10 A2992",
+       .t0Deg = 15,
+       .Pressure = InchesToHectopascals(2992)},
       // The pressure in the second layer's place is examined there only.
       {.line = "KXYZ 201156Z 18005KT 10SM CLR A2992",
        .t0Deg = 27,
@@ -450,8 +454,10 @@ TEST(CutGroupsTest, CutsAtSpacesAndEndsAtTheRemarks) {
   };
   for (const auto& [line, expected] : cases) {
     const ReportGroups groups = CutGroups(line);
-    const std::vector<std::string> actual(groups.group.begin(),
-                                          groups.group.begin() + groups.count);
+    std::vector<std::string> actual;
+    for (size_t i = 0; i < groups.count(); ++i) {
+      actual.emplace_back(groups.At(i));
+    }
     EXPECT_EQ(actual, expected) << line;
   }
 }
@@ -468,7 +474,7 @@ TEST(DecodeReportTest, OnlyTheFirstFiftyGroupsCount) {
                  {.line = line_with_layers(42),
                   .t0Deg = 22,
                   .Pressure = InchesToHectopascals(2992)}});
-  EXPECT_EQ(CutGroups(line_with_layers(100)).count, kMaxReportGroups);
+  EXPECT_EQ(CutGroups(line_with_layers(100)).count(), kMaxReportGroups);
 }
 
 TEST(DecodeReportTest, EveryPrefixOfOddLinesIsSafe) {
