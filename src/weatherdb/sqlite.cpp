@@ -16,7 +16,9 @@ namespace {
 }  // namespace
 
 Database::Database(const std::filesystem::path& path, Mode mode) {
-  int flags = SQLITE_OPEN_FULLMUTEX;
+  // A connection belongs to the one operation (and thread) that opened it, so
+  // SQLite need not lock around every call on it.
+  int flags = SQLITE_OPEN_NOMUTEX;
   switch (mode) {
     case Mode::kReadWrite:
       flags |= SQLITE_OPEN_READWRITE;
@@ -112,6 +114,14 @@ bool Statement::Step() {
   const std::string message = sqlite3_errmsg(db_);
   sqlite3_reset(stmt_);
   throw DbError(code, message);
+}
+
+int Statement::StepForResult() {
+  const int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW || rc == SQLITE_DONE) return rc;
+  const int code = sqlite3_extended_errcode(db_);
+  sqlite3_reset(stmt_);
+  return code;
 }
 
 void Statement::Reset() { sqlite3_reset(stmt_); }

@@ -87,6 +87,10 @@ class Statement {
   // Advances to the next row; false when there is none. Throws DbError on
   // failure, including a constraint violation of an INSERT.
   bool Step();
+  // Runs a statement that returns no row and reports how it ended instead of
+  // throwing: SQLITE_DONE, or the extended code of a failure the caller
+  // expects (a duplicate key, say). The statement is reset after a failure.
+  int StepForResult();
   // Resets the statement so it can run again, keeping the bindings.
   void Reset();
   void ClearBindings();

@@ -50,27 +50,45 @@ StationList BuildStationList(Database& db, Frontend& frontend) {
   return list;
 }
 
-double GridDistance(double latitude_a, double latitude_b, double longitude_a,
-                    double longitude_b) {
+namespace {
+
+// The square of the planar distance: the search compares squares first and
+// takes the root only for a station that may be closer, which keeps it fast
+// without changing which station wins.
+double SquaredGridDistance(double latitude_a, double latitude_b,
+                           double longitude_a, double longitude_b) {
   double longitude_difference = std::fabs(longitude_b - longitude_a);
   if (longitude_difference > 180) {
     longitude_difference = 360 - longitude_difference;
   }
   const double latitude_difference = latitude_b - latitude_a;
-  return std::sqrt(longitude_difference * longitude_difference +
-                   latitude_difference * latitude_difference);
+  return longitude_difference * longitude_difference +
+         latitude_difference * latitude_difference;
+}
+
+}  // namespace
+
+double GridDistance(double latitude_a, double latitude_b, double longitude_a,
+                    double longitude_b) {
+  return std::sqrt(
+      SquaredGridDistance(latitude_a, latitude_b, longitude_a, longitude_b));
 }
 
 std::string FindClosestStation(const StationList& list, double latitude,
                                double longitude, Frontend& frontend) {
   frontend.ShowStatus("Weather Engine Active");
   double best = 100000.0;
+  double best_squared = best * best;
   const StationEntry* chosen = nullptr;
   for (const StationEntry& entry : list.entries) {
-    const double distance =
-        GridDistance(latitude, entry.Latitude, longitude, entry.Longitude);
+    const double squared = SquaredGridDistance(latitude, entry.Latitude,
+                                               longitude, entry.Longitude);
+    // A larger square has a root no smaller than the best distance.
+    if (squared > best_squared) continue;
+    const double distance = std::sqrt(squared);
     if (distance < best) {
       best = distance;
+      best_squared = squared;
       chosen = &entry;
     }
   }

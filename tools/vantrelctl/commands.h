@@ -26,6 +26,9 @@ int Fail(std::string_view message);
 
 // The commands, one file each.
 int RunDecode(Args args);
+int RunLoad(Args args);
+int RunClosest(Args args);
+int RunBuildStations(Args args);
 int RunBrief(Args args);
 int RunBuildCodes(Args args);
 int RunBuildWpt(Args args);

@@ -1,0 +1,346 @@
+#include "ingest/derive_weather_layers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/numbers.h"
+
+namespace vantrel {
+
+namespace {
+
+constexpr double kFeetPerMetre = 3.281;
+constexpr double kTurbulenceCap = 255;
+constexpr int kRowsPerBatch = 512;
+
+double Draw(RandomSource& random) { return static_cast<double>(random.Next()); }
+
+// A value that does not fit its member leaves the member as it was: that one
+// step is skipped and the row goes on.
+void Store(int16_t& member, double value) {
+  if (const std::optional<int16_t> whole = ToInt16(value)) member = *whole;
+}
+void Store(int32_t& member, double value) {
+  if (const std::optional<int32_t> whole = ToInt32(value)) member = *whole;
+}
+
+double Capped(double turbulence) {
+  return turbulence > kTurbulenceCap ? kTurbulenceCap : turbulence;
+}
+
+double ToFahrenheit(double celsius) { return std::floor(1.8 * celsius + 32); }
+
+void DeriveCloudTurbulence(WeatherRow& row, RandomSource& random) {
+  row.Cl1Turb = Capped((static_cast<double>(row.cl1Top) - row.cl1Base) *
+                       Draw(random) * 3 / 350 * 10);
+  row.Cl2Turb = Capped((static_cast<double>(row.cl2Top) - row.cl2Base) *
+                       Draw(random) * 3 / 350 * 10);
+}
+
+// The lapse of 0.0035 degrees a foot and the band of 22 to 34 around freezing
+// are Fahrenheit figures, so the surface temperature is taken in whole
+// degrees Fahrenheit. Heights are still above the station here.
+void DeriveCloudIcing(WeatherRow& row, const StationFacts& station) {
+  const double surface = station.Celcius ? ToFahrenheit(row.t0Deg)
+                                         : static_cast<double>(row.t0Deg);
+  const auto ices_at = [surface](int32_t height) {
+    const double temperature = surface - 0.0035 * height;
+    return temperature >= 22 && temperature <= 34;
+  };
+  // Nothing clears a flag: a layer without icing keeps what the row had.
+  if (ices_at(row.cl1Base) || ices_at(row.cl1Top)) row.Cl1Icing = 1;
+  if (ices_at(row.cl2Base) || ices_at(row.cl2Top)) row.Cl2Icing = 1;
+}
+
+void DeriveCloudDeviation(WeatherRow& row, RandomSource& random) {
+  // Both draws are made even for a layer that is not there, so the draws
+  // after them do not depend on the sky.
+  Store(row.Cl1Dev, std::floor(6 * Draw(random)) * 100);
+  Store(row.Cl2Dev, std::floor(6 * Draw(random)) * 100);
+  if (row.cl1Base == 0) row.Cl1Dev = 0;
+  if (row.cl2Base == 0) row.Cl2Dev = 0;
+}
+
+void DeriveSurfaceLayer(WeatherRow& row, RandomSource& random) {
+  Store(row.w0Depth, std::floor(21 * Draw(random) + 40) * 100);
+  row.w0Turb = (row.w0Spd / 10.0) * Draw(random) * 10;
+}
+
+// The turn from the surface wind toward the wind aloft, a third of it per
+// layer. Below the target the shorter way round wins (a tie turning
+// clockwise); at or above it the turn is always the direct one.
+double DirectionStep(int16_t surface_direction, double target) {
+  if (surface_direction < target) {
+    const double clockwise = target - surface_direction;
+    const double anticlockwise = (target - 360) - surface_direction;
+    return std::fabs(clockwise) <= std::fabs(anticlockwise) ? clockwise / 3
+                                                            : anticlockwise / 3;
+  }
+  return (target - surface_direction) / 3;
+}
+
+void StoreTurnedDirection(int16_t& member, int16_t previous, double step) {
+  double direction = previous + std::floor(step);
+  if (direction < 0) direction += 360;
+  if (direction > 360) direction -= 360;
+  Store(member, direction);
+}
+
+// Calm layers get small turbulence (the cube of a draw), windy ones more.
+double LayerTurbulence(int16_t speed, double threshold, double factor,
+                       RandomSource& random) {
+  if (speed < threshold) {
+    const double a = Draw(random);
+    const double b = Draw(random);
+    const double c = Draw(random);
+    return Capped(a * b * c * 10 * factor);
+  }
+  return Capped(Draw(random) * 10 * factor);
+}
+
+int16_t DrawGust(RandomSource& random) {
+  return std::floor(4 * Draw(random)) == 0 ? 1 : 0;
+}
+
+void StoreSpeed(int16_t& member, double speed) {
+  Store(member, speed < 0 ? 0 : speed);
+}
+
+void DeriveWindLayers(WeatherRow& row, RandomSource& random) {
+  row.w1Base = row.w0Depth;
+  Store(row.w1Top, static_cast<double>(row.w0Depth) +
+                       std::floor(11 * Draw(random) + 6) * 1000);
+  StoreSpeed(row.w1Spd, (row.w0Spd - 3) + std::floor(17 * Draw(random)));
+
+  const double target = std::floor(60 * Draw(random) + 1) + 239;
+  const double step = DirectionStep(row.w0Dir, target);
+
+  StoreTurnedDirection(row.w1Dir, row.w0Dir, step);
+  row.w1Turb = LayerTurbulence(row.w1Spd, 20, 2, random);
+  row.w1Gust = DrawGust(random);
+
+  row.w2Base = row.w1Top;
+  Store(row.w2Top, static_cast<double>(row.w2Base) +
+                       std::floor(11 * Draw(random) + 6) * 1000);
+  StoreSpeed(row.w2Spd, row.w1Spd + std::floor(20 * Draw(random) + 10));
+  StoreTurnedDirection(row.w2Dir, row.w1Dir, step);
+  row.w2Turb = LayerTurbulence(row.w2Spd, 70, 4, random);
+  row.w2Gust = DrawGust(random);
+
+  row.w3Base = row.w2Top;
+  row.w3Top = 80000;
+  StoreTurnedDirection(row.w3Dir, row.w2Dir, step);
+  StoreSpeed(row.w3Spd, row.w2Spd + std::floor(20 * Draw(random) + 10));
+  row.w3Turb = LayerTurbulence(row.w3Spd, 70, 5, random);
+  row.w3Gust = DrawGust(random);
+}
+
+void DeriveTemperatureLayers(WeatherRow& row, const StationFacts& station,
+                             RandomSource& random) {
+  row.t1alt = 20000;
+  Store(row.t1Deg, std::max(row.t0Deg - 36.0, -50.0));
+  row.t2Alt = 30000;
+  Store(row.t2Deg, std::max(row.t1Deg - 18.0, -60.0));
+  row.t3alt = 40000;
+  Store(row.t3Deg, std::max(row.t2Deg - std::floor(Draw(random) * 18), -70.0));
+  if (station.Celcius) {
+    for (int16_t* temperature :
+         {&row.t0Deg, &row.t1Deg, &row.t2Deg, &row.t3Deg}) {
+      Store(*temperature, ToFahrenheit(*temperature));
+    }
+  }
+}
+
+// Heights so far were above the station; from here on they are above sea
+// level. A second cloud layer without a top is no layer and stays at 0.
+void LiftToSeaLevel(WeatherRow& row, double elevation) {
+  const auto lift = [elevation](int32_t& height) {
+    Store(height, height + elevation);
+  };
+  lift(row.cl1Top);
+  lift(row.cl1Base);
+  if (row.cl2Top > 0) {
+    lift(row.cl2Top);
+    lift(row.cl2Base);
+  }
+  for (int32_t* height : {&row.w0Depth, &row.w1Base, &row.w1Top, &row.w2Base,
+                          &row.w2Top, &row.w3Base, &row.w3Top, &row.t0Alt}) {
+    lift(*height);
+  }
+}
+
+}  // namespace
+
+void DeriveRowLayers(WeatherRow& row, const StationFacts& station,
+                     RandomSource& random) {
+  const double elevation = std::floor(station.Altitude * kFeetPerMetre);
+  DeriveCloudTurbulence(row, random);
+  DeriveCloudIcing(row, station);
+  DeriveCloudDeviation(row, random);
+  DeriveSurfaceLayer(row, random);
+  DeriveWindLayers(row, random);
+  DeriveTemperatureLayers(row, station, random);
+  LiftToSeaLevel(row, elevation);
+}
+
+StationFacts FindStationFacts(Statement& find_station, const std::string& id) {
+  find_station.Reset();
+  find_station.Bind(1, id);
+  StationFacts facts;
+  if (find_station.Step()) {
+    facts.Altitude = find_station.ColumnOptionalDouble(0).value_or(0);
+    facts.Celcius = find_station.ColumnOptionalInt(1).value_or(0) != 0;
+  }
+  find_station.Reset();
+  return facts;
+}
+
+namespace {
+
+constexpr const char* kSelectBatch =
+    "SELECT rowid, ID, cl1Base, cl1Top, cl2Base, cl2Top, t0Deg, w0Dir, w0Spd, "
+    "t0Alt, Cl1Icing, Cl2Icing FROM Weather WHERE rowid > ? ORDER BY rowid "
+    "LIMIT ?";
+
+constexpr const char* kUpdate =
+    "UPDATE Weather SET cl1Base = ?, cl1Top = ?, cl2Base = ?, cl2Top = ?, "
+    "t0Deg = ?, Cl1Turb = ?, Cl2Turb = ?, Cl1Icing = ?, Cl2Icing = ?, "
+    "Cl1Dev = ?, Cl2Dev = ?, w0Depth = ?, w0Turb = ?, w1Base = ?, w1Top = ?, "
+    "w2Base = ?, w2Top = ?, w3Base = ?, w3Top = ?, w1Spd = ?, w2Spd = ?, "
+    "w3Spd = ?, w1Dir = ?, w2Dir = ?, w3Dir = ?, w1Gust = ?, w2Gust = ?, "
+    "w3Gust = ?, w1Turb = ?, w2Turb = ?, w3Turb = ?, t0Alt = ?, t1alt = ?, "
+    "t2Alt = ?, t3alt = ?, t1Deg = ?, t2Deg = ?, t3Deg = ? WHERE rowid = ?";
+
+struct StoredRow {
+  int64_t rowid = 0;
+  WeatherRow row;
+};
+
+template <typename Int>
+Int ColumnWhole(const Statement& rows, int column) {
+  return static_cast<Int>(rows.ColumnInt(column));
+}
+
+// Rows are read a batch at a time and written back after the batch's read
+// has ended, so the table is never changed under an open read of it.
+std::vector<StoredRow> ReadBatch(Statement& select, int64_t after_rowid) {
+  std::vector<StoredRow> batch;
+  select.Reset();
+  select.Bind(1, after_rowid).Bind(2, kRowsPerBatch);
+  while (select.Step()) {
+    StoredRow stored;
+    stored.rowid = select.ColumnInt(0);
+    WeatherRow& row = stored.row;
+    row.ID = select.ColumnText(1);
+    row.cl1Base = ColumnWhole<int32_t>(select, 2);
+    row.cl1Top = ColumnWhole<int32_t>(select, 3);
+    row.cl2Base = ColumnWhole<int32_t>(select, 4);
+    row.cl2Top = ColumnWhole<int32_t>(select, 5);
+    row.t0Deg = ColumnWhole<int16_t>(select, 6);
+    row.w0Dir = ColumnWhole<int16_t>(select, 7);
+    row.w0Spd = ColumnWhole<int16_t>(select, 8);
+    row.t0Alt = ColumnWhole<int32_t>(select, 9);
+    row.Cl1Icing = ColumnWhole<int16_t>(select, 10);
+    row.Cl2Icing = ColumnWhole<int16_t>(select, 11);
+    batch.push_back(std::move(stored));
+  }
+  select.Reset();
+  return batch;
+}
+
+void WriteDerived(Statement& update, const StoredRow& stored) {
+  const WeatherRow& r = stored.row;
+  update.Reset();
+  int i = 0;
+  for (int32_t value : {r.cl1Base, r.cl1Top, r.cl2Base, r.cl2Top}) {
+    update.Bind(++i, value);
+  }
+  update.Bind(++i, r.t0Deg);
+  for (double value : {r.Cl1Turb, r.Cl2Turb}) update.Bind(++i, value);
+  for (int16_t value : {r.Cl1Icing, r.Cl2Icing, r.Cl1Dev, r.Cl2Dev}) {
+    update.Bind(++i, value);
+  }
+  update.Bind(++i, r.w0Depth);
+  update.Bind(++i, r.w0Turb);
+  for (int32_t value :
+       {r.w1Base, r.w1Top, r.w2Base, r.w2Top, r.w3Base, r.w3Top}) {
+    update.Bind(++i, value);
+  }
+  for (int16_t value : {r.w1Spd, r.w2Spd, r.w3Spd, r.w1Dir, r.w2Dir, r.w3Dir,
+                        r.w1Gust, r.w2Gust, r.w3Gust}) {
+    update.Bind(++i, value);
+  }
+  for (double value : {r.w1Turb, r.w2Turb, r.w3Turb}) update.Bind(++i, value);
+  for (int32_t value : {r.t0Alt, r.t1alt, r.t2Alt, r.t3alt}) {
+    update.Bind(++i, value);
+  }
+  for (int16_t value : {r.t1Deg, r.t2Deg, r.t3Deg}) update.Bind(++i, value);
+  update.Bind(++i, stored.rowid);
+  update.Step();
+}
+
+// Shows the progress after each row. The text only changes when the
+// percentage does, so it is only handed on then; events run every row.
+class ProgressText {
+ public:
+  explicit ProgressText(Frontend& frontend) : frontend_(frontend) {}
+
+  void After(const LoadCounts& counts) {
+    const double percent = RoundHalfEven(
+        static_cast<double>(counts.ProcessedCount) / counts.LoadedCount * 100);
+    // A percentage beyond a 16-bit number leaves the last text in place.
+    if (const std::optional<int16_t> whole = ToInt16(percent)) {
+      if (*whole != shown_) {
+        shown_ = *whole;
+        frontend_.ShowStatus("Processing " + std::to_string(*whole) +
+                             " percent complete.");
+      }
+    }
+    frontend_.ServePendingEvents();
+  }
+
+ private:
+  Frontend& frontend_;
+  int shown_ = std::numeric_limits<int>::min();  // nothing shown yet
+};
+
+}  // namespace
+
+bool DeriveWeatherLayers(Database& db, RandomSource& random, LoadCounts& counts,
+                         Frontend& frontend) {
+  Statement select = db.Prepare(kSelectBatch);
+  Statement update = db.Prepare(kUpdate);
+  Statement find_station = db.Prepare(
+      "SELECT Altitude, Celcius FROM Stations WHERE ID = ? ORDER BY rowid "
+      "LIMIT 1");
+  ProgressText progress(frontend);
+  const bool in_transaction = sqlite3_get_autocommit(db.handle()) == 0;
+  int64_t last_rowid = std::numeric_limits<int64_t>::min();
+  bool any_row = false;
+  for (;;) {
+    std::vector<StoredRow> batch = ReadBatch(select, last_rowid);
+    if (batch.empty()) break;
+    any_row = true;
+    last_rowid = batch.back().rowid;
+    for (StoredRow& stored : batch) {
+      try {
+        const StationFacts station =
+            FindStationFacts(find_station, stored.row.ID);
+        DeriveRowLayers(stored.row, station, random);
+        WriteDerived(update, stored);
+      } catch (const DbError&) {
+        // This row keeps what the first pass stored and the others go on,
+        // unless the failure took the load's transaction with it.
+        if (in_transaction && sqlite3_get_autocommit(db.handle()) != 0) throw;
+      }
+      ++counts.ProcessedCount;
+      progress.After(counts);
+    }
+  }
+  return any_row;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,221 @@
+#include "ingest/load_weather_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+#include "core/text_lines.h"
+#include "ingest/decode_report.h"
+#include "ingest/derive_weather_layers.h"
+#include "ingest/load_counts.h"
+#include "ingest/store_weather_row.h"
+#include "weatherdb/schema.h"
+#include "weatherdb/sqlite.h"
+
+namespace vantrel {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kProgramTitle = "Vantrel";
+constexpr const char* kProceedTitle = "Proceed?";
+constexpr const char* kReuseQuestion =
+    "Are you sure you want to use the last weather loaded?";
+constexpr const char* kModifyQuestion =
+    "Are you sure you want to modify the Weather Database?";
+constexpr const char* kNoWeatherText =
+    "No weather has been loaded. You must select a METAR text file downloaded "
+    "from the internet and choose Update Weather or load a flight plan that "
+    "contains custom weather. Also confirm that your text file contains "
+    "weather reports.";
+constexpr const char* kBusyText =
+    "Weather is still loading; the new load was not started.";
+constexpr const char* kDownloadFileName = "tolm.txt";
+
+// Enough page cache that a load of a few thousand stations never spills to
+// the file before it commits: a spill would lock out the readers that run
+// while the load lets pending events run.
+constexpr const char* kLoadCacheSize = "PRAGMA cache_size = -16384";
+
+class BusyFlag {
+ public:
+  explicit BusyFlag(bool& busy) : busy_(busy) { busy_ = true; }
+  ~BusyFlag() { busy_ = false; }
+  BusyFlag(const BusyFlag&) = delete;
+  BusyFlag& operator=(const BusyFlag&) = delete;
+
+ private:
+  bool& busy_;
+};
+
+// One transaction for the whole load: unless it commits, the previous
+// weather stays as it was.
+class Transaction {
+ public:
+  explicit Transaction(Database& db) : db_(db) {
+    db_.Execute("BEGIN IMMEDIATE");
+  }
+  ~Transaction() {
+    if (open_) {
+      try {
+        db_.Execute("ROLLBACK");
+      } catch (const DbError&) {
+        // Already rolled back by the failure that brought us here.
+      }
+    }
+  }
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+
+  void Commit() {
+    db_.Execute("COMMIT");
+    open_ = false;
+  }
+
+ private:
+  Database& db_;
+  bool open_ = true;
+};
+
+struct Load {
+  LoadState& state;
+  Frontend& frontend;
+  Database& db;
+  RandomSource& random;
+  LoadCounts counts;
+};
+
+LoadResult FileError(Load& load, const fs::path& file,
+                     const std::string& description) {
+  if (!load.state.FromDownload) {
+    load.frontend.Tell("Weather File " + file.string() + "  -- ERROR",
+                       description, MessageIcon::kWarning);
+  }
+  return {LoadOutcome::kFileError, false, description};
+}
+
+LoadResult NoWeather(Load& load) {
+  if (!load.state.FromDownload) {
+    load.frontend.Tell(kProgramTitle, kNoWeatherText,
+                       MessageIcon::kInformation);
+  }
+  return {LoadOutcome::kNoWeather, false, {}};
+}
+
+std::optional<std::string> ReadInputFile(const fs::path& file,
+                                         std::string& description) {
+  errno = 0;
+  std::ifstream in(file, std::ios::binary);
+  if (!in || fs::is_directory(file)) {
+    description = std::strerror(errno != 0 ? errno : EIO);
+    return std::nullopt;
+  }
+  std::string text((std::istreambuf_iterator<char>(in)),
+                   std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    description = std::strerror(EIO);
+    return std::nullopt;
+  }
+  return text;
+}
+
+void StoreReports(Load& load, std::string_view text) {
+  WeatherRowWriter writer(load.db);
+  LineReader lines(text, LineEnds::kCrOrCrLf);
+  while (const std::optional<std::string_view> line = lines.Next()) {
+    if (const std::optional<WeatherRow> row =
+            DecodeReport(*line, load.random)) {
+      StoreWeatherRow(writer, *row, load.counts, load.frontend);
+    }
+  }
+}
+
+// Empties Weather and fills it from the file: the first pass stores every
+// report, the second derives the layers of every row. Commits even when the
+// file gave no report, so a confirmed empty file leaves an empty table.
+std::optional<LoadResult> ReplaceWeather(Load& load, const fs::path& file) {
+  std::string description;
+  const std::optional<std::string> text = ReadInputFile(file, description);
+  if (!text) return FileError(load, file, description);
+  std::optional<Transaction> transaction;
+  try {
+    transaction.emplace(load.db);
+    load.db.Execute("DELETE FROM Weather");
+  } catch (const DbError& error) {
+    return FileError(load, file, error.what());
+  }
+  StoreReports(load, *text);
+  const bool any_row =
+      DeriveWeatherLayers(load.db, load.random, load.counts, load.frontend);
+  transaction->Commit();
+  if (!any_row) return NoWeather(load);
+  return std::nullopt;
+}
+
+bool SelectStationsIsEmpty(Database& db) {
+  Statement any = db.Prepare("SELECT 1 FROM SelectStations LIMIT 1");
+  return !any.Step();
+}
+
+LoadResult RunLoad(LoadState& state, const LoadEnvironment& env) {
+  const fs::path file = WeatherFilePath(state, env.program_folder);
+  if (!state.UseLastWeather) FixLineEndings(file, env.program_folder);
+  Database db(env.program_folder / kDatabaseFileName);
+  db.Execute(kLoadCacheSize);
+  std::optional<SeededRandom> own_random;
+  RandomSource& random =
+      env.random ? *env.random : own_random.emplace(SeededRandom::FromClock());
+  Load load{state, env.frontend, db, random, {}};
+
+  if (!state.FromDownload &&
+      !env.frontend.AskYesNo(kProceedTitle, state.UseLastWeather
+                                                ? kReuseQuestion
+                                                : kModifyQuestion)) {
+    return {LoadOutcome::kDeclined, false, {}};
+  }
+  if (!state.UseLastWeather) {
+    if (std::optional<LoadResult> early = ReplaceWeather(load, file)) {
+      return *std::move(early);
+    }
+  }
+  if (SelectStationsIsEmpty(db)) return NoWeather(load);
+  // Built aside and put in place whole, so a search made while this one
+  // lets events run still finds the previous stations.
+  state.station_list = BuildStationList(db, env.frontend);
+  if (load.counts.ProcessedCount > 0) {
+    env.frontend.ShowStatus("Done Processing " +
+                            std::to_string(load.counts.ProcessedCount) +
+                            " stations.");
+  }
+  return {LoadOutcome::kCompleted, true, {}};
+}
+
+}  // namespace
+
+fs::path WeatherFilePath(const LoadState& state, const fs::path& folder) {
+  return state.FromDownload ? folder / kDownloadFileName
+                            : state.WeatherFileName;
+}
+
+LoadResult LoadWeatherFile(LoadState& state, const LoadEnvironment& env) {
+  if (state.busy) {
+    env.frontend.ShowStatus(kBusyText);
+    return {LoadOutcome::kRefused, false, {}};
+  }
+  const BusyFlag busy(state.busy);
+  env.frontend.ServePendingEvents();
+  try {
+    return RunLoad(state, env);
+  } catch (const std::exception& error) {
+    // A failure before the commit leaves the previous weather whole; after
+    // it, the previous station list stays until a load completes.
+    return {LoadOutcome::kFailed, false, error.what()};
+  }
+}
+
+}  // namespace vantrel

@@ -1,0 +1,70 @@
+// The load: a METAR file (or the weather already stored) in, a complete
+// Weather table and a fresh station list out.
+//
+// The three commands that start a load (the file button, "Use Last Weather"
+// and the download) fill a LoadState and call LoadWeatherFile; its result
+// tells them whether to switch on the station tracking timer. The user hears
+// of the load only through the Frontend. The whole load runs in one
+// transaction, so a load that is cut off leaves the previous weather whole.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "core/frontend.h"
+#include "core/random.h"
+#include "weatherdb/station_list.h"
+
+namespace vantrel {
+
+// What the commands tell a load, and what stays from one load to the next.
+struct LoadState {
+  bool FromDownload = false;    // load the downloaded tolm.txt, asking nothing
+  bool UseLastWeather = false;  // keep the stored rows, rebuild the list only
+  std::filesystem::path WeatherFileName;  // the chosen file
+  StationList station_list;  // the stations of the last completed load
+  bool busy = false;         // a load is running
+};
+
+enum class LoadOutcome {
+  kCompleted,  // the weather is in place and the station list rebuilt
+  kDeclined,   // the user answered No; nothing changed
+  kRefused,    // another load is still running
+  kNoWeather,  // no report in the file, or no stored weather to reuse
+  kFileError,  // the file could not be read or the old rows not deleted
+  kFailed,     // the line-end repair or the database failed
+};
+
+struct LoadResult {
+  LoadOutcome outcome = LoadOutcome::kFailed;
+  bool start_tracking = false;  // switch on the 30-second tracking timer
+  std::string error;            // what failed, for kFileError and kFailed
+};
+
+struct LoadEnvironment {
+  std::filesystem::path program_folder;
+  Frontend& frontend;
+  // The draws of the load; a load seeds its own from the clock when none is
+  // given.
+  RandomSource* random = nullptr;
+};
+
+LoadResult LoadWeatherFile(LoadState& state, const LoadEnvironment& env);
+
+// The file a load reads: tolm.txt in the program's folder for a download,
+// the chosen file otherwise.
+std::filesystem::path WeatherFilePath(const LoadState& state,
+                                      const std::filesystem::path& folder);
+
+// Gives a file with LF line ends CR LF line ends, so that the load finds its
+// lines; commas and blanks right after a comma go. A file with ten or more
+// lines ending at CR is left as it is; a shorter one has its lines ended at
+// LF, CR LF or CR, its last line kept even without a terminator. The text is
+// written to tolmtmp.txt in the program's folder and renamed into place, or
+// written beside the file where that rename cannot cross file systems, so
+// the file's text is never lost. Throws std::runtime_error when the file
+// cannot be read or replaced.
+void FixLineEndings(const std::filesystem::path& file,
+                    const std::filesystem::path& program_folder);
+
+}  // namespace vantrel

@@ -1,0 +1,438 @@
+#include "ingest/load_weather_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/text_lines.h"
+#include "ingest/temp_weather_db.h"
+#include "testing/recording_frontend.h"
+#include "testing/scripted_random.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::RecordingFrontend;
+using testing::ScriptedRandom;
+
+constexpr const char* kModifyQuestion =
+    "Proceed?: Are you sure you want to modify the Weather Database?";
+constexpr const char* kReuseQuestion =
+    "Proceed?: Are you sure you want to use the last weather loaded?";
+constexpr const char* kNoWeatherStart = "No weather has been loaded. ";
+
+// Header, blank, SPECI and continuation lines among the reports; KATL
+// reports twice; LF line ends.
+constexpr const char* kMetarFile =
+    "2026/12/16 12:00\n"
+    "METAR KATL 161152Z 18010KT 10SM FEW050 SCT250 22/10 A2992 RMK AO2\n"
+    "EGLL 161150Z 24015G25KT 9999 -RA BKN012 OVC020 12/10 Q1008\n"
+    "\n"
+    "SPECI KJFK 161151Z 31015KT 10SM CLR 08/M04 A3012\n"
+    "  KJFK 161151Z 31015KT 10SM CLR 08/M04 A3012\n"
+    "K\";X 161151Z 31015KT 10SM CLR 08/M04 A3012\n"
+    "KATL 161252Z 20012KT 10SM CLR 25/10 A2990\n";
+
+void WriteFile(const fs::path& path, std::string_view text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+std::string ReadFile(const fs::path& path) {
+  return ReadWholeFile(path).value_or("(missing)");
+}
+
+struct StoredWeather {
+  std::string ID;
+  int64_t t0Deg, t0Alt, w3Top, t1alt;
+  bool operator==(const StoredWeather&) const = default;
+};
+
+class LoadWeatherFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    temp_.AddStations({{"KATL", 313, true, "3339N", "08426W"},
+                       {"EGLL", 25, true, "5129N", "00027W"},
+                       {"KJFK", 4, true, "4038N", "07346W"},
+                       {"K\";X", 100, true, "1000S", "02000E"}});
+    file_ = temp_.folder() / "metar.txt";
+  }
+
+  LoadResult Load(LoadState& state, RecordingFrontend& frontend) {
+    return LoadWeatherFile(state,
+                           LoadEnvironment{temp_.folder(), frontend, &random_});
+  }
+
+  // Loads `text` from file_, answering Yes.
+  LoadResult LoadText(LoadState& state, std::string_view text,
+                      RecordingFrontend& frontend) {
+    WriteFile(file_, text);
+    state.WeatherFileName = file_;
+    frontend.answers.push_back(true);
+    return Load(state, frontend);
+  }
+
+  std::vector<StoredWeather> Weather() {
+    Database db(temp_.database());
+    Statement rows = db.Prepare(
+        "SELECT ID, t0Deg, t0Alt, w3Top, t1alt FROM Weather ORDER BY rowid");
+    std::vector<StoredWeather> weather;
+    while (rows.Step()) {
+      weather.push_back({rows.ColumnText(0), rows.ColumnInt(1),
+                         rows.ColumnInt(2), rows.ColumnInt(3),
+                         rows.ColumnInt(4)});
+    }
+    return weather;
+  }
+
+  static std::vector<std::string> Ids(const StationList& list) {
+    std::vector<std::string> ids;
+    for (const StationEntry& entry : list.entries) ids.push_back(entry.ID);
+    return ids;
+  }
+
+  testing::TempWeatherDb temp_;
+  fs::path file_;
+  ScriptedRandom random_ = ScriptedRandom::Always(0.5f);
+};
+
+TEST_F(LoadWeatherFileTest, LoadsAnLfFileEndToEnd) {
+  LoadState state;
+  RecordingFrontend frontend;
+  const LoadResult result = LoadText(state, kMetarFile, frontend);
+  EXPECT_EQ(result.outcome, LoadOutcome::kCompleted) << result.error;
+  EXPECT_TRUE(result.start_tracking);
+  EXPECT_EQ(frontend.questions, std::vector<std::string>{kModifyQuestion});
+  EXPECT_TRUE(frontend.messages.empty());
+  EXPECT_EQ(frontend.LastStatus(), "Done Processing 3 stations.");
+
+  // One row per station, the later KATL report last; heights above sea level
+  // (313 m is 1026 ft) and temperatures in Fahrenheit.
+  EXPECT_EQ(Weather(),
+            (std::vector<StoredWeather>{{"EGLL", 53, 82, 80082, 20000},
+                                        {"K\";X", 46, 328, 80328, 20000},
+                                        {"KATL", 77, 1026, 81026, 20000}}));
+
+  EXPECT_EQ(Ids(state.station_list),
+            (std::vector<std::string>{"EGLL", "K\";X", "KATL"}));
+  EXPECT_EQ(FindClosestStation(state.station_list, -10, 20, frontend),
+            "K\";X - Name of K\";X");
+  EXPECT_EQ(FindClosestStation(state.station_list, 33.6, -84.4, frontend),
+            "KATL - Name of KATL");
+
+  const std::string rewritten = ReadFile(file_);
+  EXPECT_EQ(SplitLines(rewritten, LineEnds::kCrOrCrLf).size(), 8u);
+  EXPECT_EQ(rewritten.substr(0, 18), "2026/12/16 12:00\r\n");
+  EXPECT_FALSE(fs::exists(temp_.folder() / "tolmtmp.txt"));
+}
+
+TEST_F(LoadWeatherFileTest, UseLastWeatherRebuildsTheListAfterARestart) {
+  {
+    LoadState first_run;
+    RecordingFrontend frontend;
+    ASSERT_EQ(LoadText(first_run, kMetarFile, frontend).outcome,
+              LoadOutcome::kCompleted);
+  }
+  const std::vector<StoredWeather> stored = Weather();
+  LoadState restarted;
+  restarted.UseLastWeather = true;
+  RecordingFrontend frontend;
+  frontend.answers.push_back(true);
+  const LoadResult result = Load(restarted, frontend);
+  EXPECT_EQ(result.outcome, LoadOutcome::kCompleted) << result.error;
+  EXPECT_TRUE(result.start_tracking);
+  EXPECT_EQ(frontend.questions, std::vector<std::string>{kReuseQuestion});
+  EXPECT_EQ(frontend.LastStatus(), "Loading Weather.");
+  EXPECT_EQ(Weather(), stored) << "the stored rows are used as they are";
+  EXPECT_EQ(Ids(restarted.station_list),
+            (std::vector<std::string>{"EGLL", "K\";X", "KATL"}));
+}
+
+TEST_F(LoadWeatherFileTest, UseLastWeatherWithNothingStoredSaysSo) {
+  LoadState state;
+  state.UseLastWeather = true;
+  RecordingFrontend frontend;
+  frontend.answers.push_back(true);
+  const LoadResult result = Load(state, frontend);
+  EXPECT_EQ(result.outcome, LoadOutcome::kNoWeather);
+  EXPECT_FALSE(result.start_tracking);
+  ASSERT_EQ(frontend.messages.size(), 1u);
+  EXPECT_EQ(frontend.messages[0].title, "Vantrel");
+  EXPECT_EQ(frontend.messages[0].text.rfind(kNoWeatherStart, 0), 0u);
+}
+
+TEST_F(LoadWeatherFileTest, AnsweringNoLeavesTheWeatherButTheFileIsRepaired) {
+  LoadState state;
+  RecordingFrontend first;
+  ASSERT_EQ(LoadText(state, kMetarFile, first).outcome,
+            LoadOutcome::kCompleted);
+  const std::vector<StoredWeather> stored = Weather();
+
+  WriteFile(file_, "KJFK 161151Z 31015KT 10SM CLR 08/M04 A3012\n");
+  RecordingFrontend frontend;
+  frontend.answers.push_back(false);
+  const LoadResult result = Load(state, frontend);
+  EXPECT_EQ(result.outcome, LoadOutcome::kDeclined);
+  EXPECT_FALSE(result.start_tracking);
+  EXPECT_EQ(Weather(), stored);
+  EXPECT_EQ(state.station_list.entries.size(), 3u);
+  EXPECT_EQ(ReadFile(file_), "KJFK 161151Z 31015KT 10SM CLR 08/M04 A3012\r\n");
+}
+
+TEST_F(LoadWeatherFileTest, AConfirmedEmptyFileEmptiesTheTable) {
+  LoadState state;
+  RecordingFrontend first;
+  ASSERT_EQ(LoadText(state, kMetarFile, first).outcome,
+            LoadOutcome::kCompleted);
+
+  RecordingFrontend frontend;
+  const LoadResult result = LoadText(state, "", frontend);
+  EXPECT_EQ(result.outcome, LoadOutcome::kNoWeather);
+  EXPECT_FALSE(result.start_tracking);
+  EXPECT_TRUE(Weather().empty());
+  ASSERT_EQ(frontend.messages.size(), 1u);
+  EXPECT_EQ(frontend.messages[0].title, "Vantrel");
+  EXPECT_EQ(frontend.messages[0].text.rfind(kNoWeatherStart, 0), 0u);
+  EXPECT_EQ(state.station_list.entries.size(), 3u)
+      << "the list of the last completed load stays";
+  EXPECT_EQ(ReadFile(file_), "");
+}
+
+TEST_F(LoadWeatherFileTest, ADownloadAsksNothingAndTellsNothing) {
+  LoadState state;
+  state.FromDownload = true;
+  RecordingFrontend frontend;
+  EXPECT_EQ(Load(state, frontend).outcome, LoadOutcome::kFailed)
+      << "no tolm.txt to repair";
+  WriteFile(temp_.folder() / "tolm.txt", "no reports here\n");
+  EXPECT_EQ(Load(state, frontend).outcome, LoadOutcome::kNoWeather);
+  WriteFile(temp_.folder() / "tolm.txt", kMetarFile);
+  const LoadResult result = Load(state, frontend);
+  EXPECT_EQ(result.outcome, LoadOutcome::kCompleted);
+  EXPECT_TRUE(result.start_tracking);
+  EXPECT_TRUE(frontend.questions.empty());
+  EXPECT_TRUE(frontend.messages.empty());
+  EXPECT_EQ(Weather().size(), 3u);
+}
+
+TEST_F(LoadWeatherFileTest, AMissingFileEndsTheLoadQuietly) {
+  LoadState state;
+  state.WeatherFileName = temp_.folder() / "no-such-file.txt";
+  RecordingFrontend frontend;
+  frontend.answers.push_back(true);
+  const LoadResult result = Load(state, frontend);
+  EXPECT_EQ(result.outcome, LoadOutcome::kFailed);
+  EXPECT_FALSE(result.start_tracking);
+  EXPECT_TRUE(frontend.questions.empty());
+  EXPECT_TRUE(frontend.messages.empty());
+}
+
+TEST_F(LoadWeatherFileTest, OldRowsThatCannotBeDeletedEndTheLoadWithAMessage) {
+  LoadState state;
+  RecordingFrontend first;
+  ASSERT_EQ(LoadText(state, kMetarFile, first).outcome,
+            LoadOutcome::kCompleted);
+  const std::vector<StoredWeather> stored = Weather();
+  {
+    Database db(temp_.database());
+    db.Execute(
+        "CREATE TRIGGER KeepWeather BEFORE DELETE ON Weather "
+        "BEGIN SELECT RAISE(ABORT, 'the rows are locked'); END");
+  }
+  RecordingFrontend frontend;
+  const LoadResult result = LoadText(state, kMetarFile, frontend);
+  EXPECT_EQ(result.outcome, LoadOutcome::kFileError);
+  EXPECT_FALSE(result.start_tracking);
+  ASSERT_EQ(frontend.messages.size(), 1u);
+  EXPECT_EQ(frontend.messages[0].title,
+            "Weather File " + file_.string() + "  -- ERROR");
+  EXPECT_EQ(frontend.messages[0].text, "the rows are locked");
+  EXPECT_EQ(frontend.messages[0].icon, MessageIcon::kWarning);
+  EXPECT_EQ(Weather(), stored);
+}
+
+// Answers Yes and, the first time events are served, asks for a second load.
+class ReenteringFrontend : public RecordingFrontend {
+ public:
+  ReenteringFrontend(LoadState& state, fs::path folder)
+      : state_(state), folder_(std::move(folder)) {}
+  void ServePendingEvents() override {
+    RecordingFrontend::ServePendingEvents();
+    if (!nested_) {
+      nested_ = LoadWeatherFile(state_, LoadEnvironment{folder_, *this});
+    }
+  }
+  std::optional<LoadResult> nested_;
+
+ private:
+  LoadState& state_;
+  fs::path folder_;
+};
+
+TEST_F(LoadWeatherFileTest, ALoadRequestedDuringALoadIsRefused) {
+  LoadState state;
+  WriteFile(file_, kMetarFile);
+  state.WeatherFileName = file_;
+  ReenteringFrontend frontend(state, temp_.folder());
+  frontend.answers.push_back(true);
+  const LoadResult result =
+      LoadWeatherFile(state, LoadEnvironment{temp_.folder(), frontend});
+  EXPECT_EQ(result.outcome, LoadOutcome::kCompleted) << result.error;
+  ASSERT_TRUE(frontend.nested_);
+  EXPECT_EQ(frontend.nested_->outcome, LoadOutcome::kRefused);
+  EXPECT_FALSE(frontend.nested_->start_tracking);
+  EXPECT_EQ(frontend.statuses.front(),
+            "Weather is still loading; the new load was not started.");
+  EXPECT_EQ(frontend.questions.size(), 1u);
+  EXPECT_FALSE(state.busy);
+}
+
+// Reads the database on a connection of its own whenever events run, as the
+// tracking cycle does while a load lets events run.
+class ReadingFrontend : public RecordingFrontend {
+ public:
+  explicit ReadingFrontend(fs::path database)
+      : database_(std::move(database)) {}
+  void ServePendingEvents() override {
+    RecordingFrontend::ServePendingEvents();
+    Database db(database_, Database::Mode::kReadOnly);
+    Statement count = db.Prepare("SELECT COUNT(*) FROM weather");
+    count.Step();
+    rows_seen.push_back(count.ColumnInt(0));
+  }
+  std::vector<int64_t> rows_seen;
+
+ private:
+  fs::path database_;
+};
+
+TEST_F(LoadWeatherFileTest, OtherConnectionsReadThePreviousWeatherMeanwhile) {
+  LoadState state;
+  RecordingFrontend first;
+  ASSERT_EQ(LoadText(state, kMetarFile, first).outcome,
+            LoadOutcome::kCompleted);
+  std::string many;
+  for (int i = 0; i < 250; ++i) {
+    many += "K" + std::to_string(100 + i) + " 161151Z 31015KT 10SM 08/M04\n";
+  }
+  WriteFile(file_, many);
+  ReadingFrontend frontend(temp_.database());
+  frontend.answers.push_back(true);
+  const LoadResult result = LoadWeatherFile(
+      state, LoadEnvironment{temp_.folder(), frontend, &random_});
+  EXPECT_EQ(result.outcome, LoadOutcome::kNoWeather)
+      << "none of these stations is in Stations";
+  ASSERT_GT(frontend.rows_seen.size(), 250u);
+  for (const int64_t rows : frontend.rows_seen) EXPECT_EQ(rows, 3);
+  EXPECT_EQ(temp_.WeatherRows(), 250);
+}
+
+// Ends the process in the middle of the second pass, as a crash or a kill
+// would.
+class DyingFrontend : public RecordingFrontend {
+ public:
+  void ServePendingEvents() override {
+    if (LastStatus().rfind("Processing", 0) == 0) _exit(3);
+  }
+};
+
+TEST_F(LoadWeatherFileTest, AProcessKilledMidLoadLeavesThePreviousWeather) {
+  LoadState state;
+  RecordingFrontend first;
+  ASSERT_EQ(LoadText(state, kMetarFile, first).outcome,
+            LoadOutcome::kCompleted);
+  const std::vector<StoredWeather> stored = Weather();
+
+  std::string many;
+  for (int i = 0; i < 300; ++i) {
+    many += "K" + std::to_string(100 + i) + " 161151Z 31015KT 10SM 08/M04\n";
+  }
+  WriteFile(file_, many);
+  EXPECT_EXIT(
+      {
+        DyingFrontend frontend;
+        frontend.answers.push_back(true);
+        LoadWeatherFile(state,
+                        LoadEnvironment{temp_.folder(), frontend, &random_});
+      },
+      ::testing::ExitedWithCode(3), "");
+  EXPECT_EQ(Weather(), stored);
+}
+
+struct LineEndCase {
+  const char* name;
+  std::string before;
+  std::string after;
+};
+
+void PrintTo(const LineEndCase& c, std::ostream* out) { *out << c.name; }
+
+class FixLineEndingsTest : public ::testing::TestWithParam<LineEndCase> {};
+
+TEST_P(FixLineEndingsTest, RewritesOnlyWhatNeedsIt) {
+  testing::TempWeatherDb temp;
+  const fs::path file = temp.folder() / "in.txt";
+  WriteFile(file, GetParam().before);
+  FixLineEndings(file, temp.folder());
+  EXPECT_EQ(ReadFile(file), GetParam().after);
+  EXPECT_FALSE(fs::exists(temp.folder() / "tolmtmp.txt"));
+}
+
+std::string TenCrLfLinesWithCommas() {
+  std::string text;
+  for (int i = 0; i < 10; ++i) text += "KATL, 161152Z\r\n";
+  return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FixLineEndingsTest,
+    ::testing::Values(
+        LineEndCase{"Lf", "A 1\nB 2\n", "A 1\r\nB 2\r\n"},
+        LineEndCase{"LfWithoutFinalLf", "A 1\nB 2", "A 1\r\nB 2\r\n"},
+        LineEndCase{"ShortCrLf", "A 1\r\nB 2\r\n", "A 1\r\nB 2\r\n"},
+        LineEndCase{"ShortCr", "A 1\rB 2\r", "A 1\r\nB 2\r\n"},
+        LineEndCase{"Empty", "", ""},
+        LineEndCase{"Commas", "A,  B, C,D\n", "A BCD\r\n"},
+        LineEndCase{"TenCrLfLines", TenCrLfLinesWithCommas(),
+                    TenCrLfLinesWithCommas()}),
+    [](const ::testing::TestParamInfo<LineEndCase>& info) {
+      return info.param.name;
+    });
+
+TEST(FixLineEndingsFailureTest, AFileThatCannotBeReadThrows) {
+  testing::TempWeatherDb temp;
+  EXPECT_THROW(FixLineEndings(temp.folder() / "missing.txt", temp.folder()),
+               std::runtime_error);
+}
+
+TEST(FixLineEndingsFailureTest, AFileOnAnotherFileSystemKeepsItsText) {
+  testing::TempWeatherDb program;
+  testing::TempWeatherDb other(fs::path("/dev/shm"));
+  struct stat a {
+  }, b{};
+  if (stat(program.folder().c_str(), &a) != 0 ||
+      stat(other.folder().c_str(), &b) != 0 || a.st_dev == b.st_dev) {
+    GTEST_SKIP() << "no second file system to test on";
+  }
+  const fs::path file = other.folder() / "metar.txt";
+  WriteFile(file, "A 1\nB 2");
+  FixLineEndings(file, program.folder());
+  EXPECT_EQ(ReadFile(file), "A 1\r\nB 2\r\n");
+  EXPECT_FALSE(fs::exists(program.folder() / "tolmtmp.txt"));
+}
+
+TEST(FixLineEndingsFailureTest, AProgramFolderThatCannotBeWrittenLosesNothing) {
+  testing::TempWeatherDb temp;
+  const fs::path file = temp.folder() / "metar.txt";
+  WriteFile(file, "A 1\nB 2\n");
+  FixLineEndings(file, temp.folder() / "no-such-folder");
+  EXPECT_EQ(ReadFile(file), "A 1\r\nB 2\r\n");
+}
+
+}  // namespace
+}  // namespace vantrel
