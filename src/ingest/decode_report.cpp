@@ -36,11 +36,16 @@ bool LooksLikeTemperatureNotRunway(std::string_view group) {
   return LooksLikeTemperature(group) && !Has(group, 'R');
 }
 
+// A cloud group, or any slash (a temperature, a runway range, a run of
+// slashes), ends the run of present-weather groups.
 bool EndsPresentWeather(std::string_view group) {
   return Has(group, '/') || CloudWordsIn(group) != 0;
 }
 
-bool MayHoldPressure(std::string_view group) {
+// Where the search for temperature or pressure stops: a slash marks a
+// temperature, an "A" or "Q" a pressure (or a late weather group such as RA,
+// which then sets nothing).
+bool StopsTemperatureOrPressureSearch(std::string_view group) {
   return Has(group, '/') || Has(group, 'A') || Has(group, 'Q');
 }
 
@@ -103,7 +108,7 @@ WalkEnd SearchTemperatureOrPressure(GroupCursor& cursor) {
   if (EndsWith(cursor.Current(), "///")) {
     cursor.Replace(group_text::DropLast(cursor.Current(), 3));
   }
-  while (!MayHoldPressure(cursor.Current())) {
+  while (!StopsTemperatureOrPressureSearch(cursor.Current())) {
     if (!cursor.Advance()) return WalkEnd::kFinish;
   }
   const bool pressure =

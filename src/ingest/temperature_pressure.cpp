@@ -21,20 +21,22 @@ void DecodeTemperature(std::string_view group, WeatherRow& row) {
     return;
   }
   if (const std::optional<double> degrees = ReadNumber(Mid(group, 2, 2))) {
-    if (const std::optional<int16_t> below = ToInt16(-*degrees)) {
-      row.t0Deg = *below;
+    if (const std::optional<int16_t> below_zero = ToInt16(-*degrees)) {
+      row.t0Deg = *below_zero;
     }
   }
 }
 
 void DecodePressure(std::string_view group, WeatherRow& row) {
-  int32_t value = 0;
   if (group.starts_with('A')) {
-    if (ReadInto(Mid(group, 2, 4), value)) {
-      row.Pressure = value / 100.0 / kInchesOfMercuryPerHectopascal;
+    int32_t hundredths_of_inch = 0;
+    if (ReadInto(Mid(group, 2, 4), hundredths_of_inch)) {
+      row.Pressure =
+          hundredths_of_inch / 100.0 / kInchesOfMercuryPerHectopascal;
     }
   } else if (group.starts_with('Q')) {
-    if (ReadInto(Mid(group, 2, 4), value)) row.Pressure = value;
+    int32_t hectopascals = 0;
+    if (ReadInto(Mid(group, 2, 4), hectopascals)) row.Pressure = hectopascals;
   }
 }
 

@@ -13,6 +13,8 @@ using group_text::Find;
 using group_text::Has;
 using group_text::IsDigit;
 
+// A round figure rather than 1609.344, so that 1600 reads as one mile and
+// 0800 as half a mile.
 constexpr double kMetresPerMile = 1600;
 constexpr int32_t kCavokCloudBase = 24000;
 
@@ -49,7 +51,7 @@ void DecodeStatuteMiles(std::string_view group, WeatherRow& row) {
 }
 
 // A bare number: either whole miles before a fraction group, or metres.
-void DecodeNumber(double value, GroupCursor& cursor, WeatherRow& row) {
+void DecodeMilesOrMetres(double value, GroupCursor& cursor, WeatherRow& row) {
   const std::string_view next = cursor.Next();
   if (cursor.HasNext() && Has(next, "SM") && Has(next, '/')) {
     // Whole miles with a fraction that cannot be read stay whole miles.
@@ -73,7 +75,7 @@ VisibilityOutcome DecodeVisibility(GroupCursor& cursor, WeatherRow& row) {
   if (Has(group, "SM")) {
     DecodeStatuteMiles(group, row);
   } else if (const std::optional<double> value = ReadNumber(group)) {
-    DecodeNumber(*value, cursor, row);
+    DecodeMilesOrMetres(*value, cursor, row);
   } else if (group == "CAVOK") {
     row.cl1Base = kCavokCloudBase;
     return VisibilityOutcome::kCavok;
