@@ -193,6 +193,7 @@ TEST(DecodeReportTest, WindGroups) {
       {.line = "UUEE 201200Z 27012G18MPS 9999 15/10", .w0Spd = 23, .w0Gust = 1},
       {.line = "XXXX 201200Z 09010KPH 9999 15/10", .w0Dir = 90, .w0Spd = 5},
       {.line = "XXXX 201200Z 09037KPH 9999 15/10", .w0Spd = 20},
+      {.line = "XXXX 201200Z 090120KPH 9999 15/10", .w0Dir = 90, .w0Spd = 65},
       // The direction after a variable-direction group is not visibility.
       {.line = "KATL 201156Z 18010KT 170V230 10SM FEW050 22/10 A2992",
        .Visibility = 20,
