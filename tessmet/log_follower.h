@@ -14,15 +14,17 @@ class LogFollower {
  public:
   explicit LogFollower(std::filesystem::path path) : path_(std::move(path)) {}
 
-  // The lines completed since the last call. When the file has become
-  // shorter (removed, emptied or replaced) it is read again from its start
-  // and restarted() tells so.
+  // The lines completed since the last call. When the file no longer holds
+  // the last line handed out where it stood (removed, emptied or replaced,
+  // even by a longer file) it is read again from its start and restarted()
+  // tells so.
   std::vector<std::string> NewLines();
   bool restarted() const { return restarted_; }
 
  private:
   std::filesystem::path path_;
   uint64_t offset_ = 0;
+  std::string last_line_;  // newline included, ending at offset_
   bool restarted_ = false;
 };
 

@@ -14,66 +14,73 @@ std::string Number(double value) {
   return std::string(buffer, end.ptr);
 }
 
-std::string Temperatures(const std::vector<double>& a) {
+// upd_temps: altitude and temperature of layers 0 to 3, then the pressure.
+std::string Temperatures(const std::vector<double>& args) {
   std::string text;
   for (size_t layer = 0; layer < 4; ++layer) {
     if (layer > 0) text += ",  ";
-    text +=
-        Number(a[2 * layer + 1]) + "\u00b0 at " + Number(a[2 * layer]) + " ft";
+    text += Number(args[2 * layer + 1]) + "\u00b0 at " +
+            Number(args[2 * layer]) + " ft";
   }
   return text;
 }
 
-std::string Cloud(const std::vector<double>& a) {
-  return Number(a[0]) + " to " + Number(a[1]) + " ft, " + Number(a[2]) +
-         "/8, type " + Number(a[4]) + ", deviation " + Number(a[3]) +
-         ", icing " + Number(a[5]) + ", turbulence " + Number(a[6]);
+// upd_cloud1, upd_cloud2: base, top, coverage, deviation, cloud type,
+// icing, turbulence.
+std::string Cloud(const std::vector<double>& args) {
+  return Number(args[0]) + " to " + Number(args[1]) + " ft, " +
+         Number(args[2]) + "/8, type " + Number(args[4]) + ", deviation " +
+         Number(args[3]) + ", icing " + Number(args[5]) + ", turbulence " +
+         Number(args[6]);
 }
 
-std::string SurfaceWind(const std::vector<double>& a) {
-  return Number(a[2]) + "\u00b0 at " + Number(a[1]) + " kt, gust " +
-         Number(a[4]) + ", depth " + Number(a[0]) + " ft, turbulence " +
-         Number(a[3]);
+// upd_wind0: depth, speed, direction, turbulence, gust.
+std::string SurfaceWind(const std::vector<double>& args) {
+  return Number(args[2]) + "\u00b0 at " + Number(args[1]) + " kt, gust " +
+         Number(args[4]) + ", depth " + Number(args[0]) + " ft, turbulence " +
+         Number(args[3]);
 }
 
-std::string WindLayer(const std::vector<double>& a) {
-  return Number(a[3]) + "\u00b0 at " + Number(a[2]) + " kt, gust " +
-         Number(a[5]) + ", " + Number(a[0]) + " to " + Number(a[1]) +
-         " ft, turbulence " + Number(a[4]);
+// upd_wind1 to upd_wind3: base, top, speed, direction, turbulence, gust.
+std::string WindLayer(const std::vector<double>& args) {
+  return Number(args[3]) + "\u00b0 at " + Number(args[2]) + " kt, gust " +
+         Number(args[5]) + ", " + Number(args[0]) + " to " + Number(args[1]) +
+         " ft, turbulence " + Number(args[4]);
 }
 
-std::string Precipitation(const std::vector<double>& a) {
-  const std::string kind = a[1] == 2   ? "snow"
-                           : a[1] == 1 ? "rain"
-                                       : "kind " + Number(a[1]);
-  return "level " + Number(a[0]) + ", " + kind;
+// upd_RainSnow: level, kind.
+std::string Precipitation(const std::vector<double>& args) {
+  const std::string kind = args[1] == 2   ? "snow"
+                           : args[1] == 1 ? "rain"
+                                          : "kind " + Number(args[1]);
+  return "level " + Number(args[0]) + ", " + kind;
 }
 
 }  // namespace
 
 std::vector<WeatherRowText> DescribeCall(const LoggedCall& call) {
-  const std::vector<double>& a = call.args;
+  const std::vector<double>& args = call.args;
   const std::string_view name = call.name;
-  if (name == "upd_temps" && a.size() == 9) {
-    return {{"Temperatures", Temperatures(a)},
-            {"Pressure", Number(a[8]) + " hPa"}};
+  if (name == "upd_temps" && args.size() == 9) {
+    return {{"Temperatures", Temperatures(args)},
+            {"Pressure", Number(args[8]) + " hPa"}};
   }
-  if (name == "upd_visib" && a.size() == 1) {
-    return {{"Visibility", Number(a[0]) + " statute miles"}};
+  if (name == "upd_visib" && args.size() == 1) {
+    return {{"Visibility", Number(args[0]) + " statute miles"}};
   }
-  if ((name == "upd_cloud1" || name == "upd_cloud2") && a.size() == 7) {
-    return {
-        {name == "upd_cloud1" ? "Cloud layer 1" : "Cloud layer 2", Cloud(a)}};
+  if ((name == "upd_cloud1" || name == "upd_cloud2") && args.size() == 7) {
+    return {{name == "upd_cloud1" ? "Cloud layer 1" : "Cloud layer 2",
+             Cloud(args)}};
   }
-  if (name == "upd_wind0" && a.size() == 5) {
-    return {{"Surface wind", SurfaceWind(a)}};
+  if (name == "upd_wind0" && args.size() == 5) {
+    return {{"Surface wind", SurfaceWind(args)}};
   }
-  if (name.starts_with("upd_wind") && name.size() == 9 && a.size() == 6 &&
+  if (name.starts_with("upd_wind") && name.size() == 9 && args.size() == 6 &&
       name[8] >= '1' && name[8] <= '3') {
-    return {{"Wind layer " + std::string(1, name[8]), WindLayer(a)}};
+    return {{"Wind layer " + std::string(1, name[8]), WindLayer(args)}};
   }
-  if (name == "upd_RainSnow" && a.size() == 2) {
-    return {{"Precipitation", Precipitation(a)}};
+  if (name == "upd_RainSnow" && args.size() == 2) {
+    return {{"Precipitation", Precipitation(args)}};
   }
   return {};
 }

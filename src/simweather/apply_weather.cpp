@@ -4,8 +4,10 @@ namespace vantrel {
 
 namespace {
 
-constexpr double kStandardPressure = 1013.21;  // above the flight levels
+// From this altitude up altimeters are set to standard pressure, so the
+// station's own pressure is not the one the aircraft flies by.
 constexpr double kFlightLevelAltitude = 18000;
+constexpr double kStandardPressure = 1013.21;
 constexpr double kHighestPressure = 1185;
 constexpr double kLowestPressure = 847;
 // A pressure below the lowest is taken as unreported rather than as a storm.
@@ -13,7 +15,8 @@ constexpr double kUnreportedPressure = 1013;
 constexpr double kLowestVisibility = 0.0625;
 constexpr double kRain = 1;
 constexpr double kSnow = 2;
-constexpr int32_t kFreezing = 32;
+// Temperatures arrive as the load stores them, in degrees Fahrenheit.
+constexpr int32_t kFreezingFahrenheit = 32;
 
 void CapTurbulence(SimWeather& w, int16_t max_turb) {
   for (double* turb :
@@ -38,8 +41,10 @@ void OverrideTemperatures(SimWeather& w, const CustomWeather& custom) {
   OverrideUnlessZero(w.t3alt, custom.CustomT3Alt);
 }
 
-void SendTemperatures(SimWeather& w, const CustomWeather& custom,
-                      Tessmet& tessmet) {
+// The pressure is sent with the temperatures, so its rules live here. The
+// altitude is read once, before the first update of the application.
+void SendTemperaturesAndPressure(SimWeather& w, const CustomWeather& custom,
+                                 Tessmet& tessmet) {
   if (tessmet.get_alt() >= kFlightLevelAltitude) {
     w.Pressure = kStandardPressure;
   }
@@ -103,14 +108,14 @@ std::optional<std::string> ApplyWeather(SimWeather weather,
   if (std::optional<std::string> error = tessmet.Open()) return error;
   CapTurbulence(weather, limits.settings.MaxTurb);
   frontend.ShowStatus("Weather Engine Active");
-  SendTemperatures(weather, limits.custom, tessmet);
+  SendTemperaturesAndPressure(weather, limits.custom, tessmet);
   SendVisibility(weather.Visibility, limits.settings.UnlimitedVis, tessmet);
   SendClouds(weather, cloud_types, tessmet);
   if (limits.settings.Wind) {
     OverrideWinds(weather, limits.custom);
     SendWinds(weather, tessmet);
   }
-  const double kind = weather.t0Deg < kFreezing ? kSnow : kRain;
+  const double kind = weather.t0Deg < kFreezingFahrenheit ? kSnow : kRain;
   tessmet.upd_RainSnow(weather.Precip, kind);
   return std::nullopt;
 }

@@ -23,6 +23,7 @@ struct RealField {
   double SimWeather::*member;
 };
 
+// The fields the simulator takes as whole numbers, rounded half to even.
 constexpr std::array<WholeField, 37> kWholeFields{{
     {"t0Alt", &SimWeather::t0Alt},
     {"t0Deg", &SimWeather::t0Deg},
@@ -63,6 +64,7 @@ constexpr std::array<WholeField, 37> kWholeFields{{
     {"w3Gust", &SimWeather::w3Gust},
 }};
 
+// The fields taken as stored; Precip is mapped to a level afterwards.
 constexpr std::array<RealField, 9> kRealFields{{
     {"Cl1Turb", &SimWeather::Cl1Turb},
     {"Cl2Turb", &SimWeather::Cl2Turb},

@@ -266,6 +266,20 @@ TEST_F(ApplyWeatherTest, LayerWindOverridesAboveZeroReplaceTheirValues) {
               ElementsAre("upd_wind3 12000 30000 80 360 1.5 23"));
 }
 
+TEST_F(ApplyWeatherTest, WindOverridesNotInUseChangeNothing) {
+  CustomWeather custom;
+  custom.CustomW0SpdLimit = 5;
+  custom.CustomW1Spd = 99;
+  custom.CustomW3Dir = 10;
+  Apply(SampleWeather(), Settings(), custom);
+  EXPECT_THAT(folder_.CallsOf("upd_wind0"),
+              ElementsAre("upd_wind0 1000 12 270 5.5 20"));
+  EXPECT_THAT(folder_.CallsOf("upd_wind1"),
+              ElementsAre("upd_wind1 1000 5000 20 280 3.5 21"));
+  EXPECT_THAT(folder_.CallsOf("upd_wind3"),
+              ElementsAre("upd_wind3 12000 30000 60 300 1.5 23"));
+}
+
 TEST_F(ApplyWeatherTest, SnowBelowFreezingRainFromFreezingUp) {
   SimWeather w = SampleWeather();
   w.Precip = 0;

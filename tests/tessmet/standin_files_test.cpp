@@ -50,6 +50,31 @@ TEST(LogFollowerTest, HandsOutOnlyCompletedLines) {
   std::filesystem::remove_all(folder);
 }
 
+// A log removed and written anew between two looks can already be as long as
+// the old one, or longer: its lines are still read from its start.
+TEST(LogFollowerTest, ReplacedLogIsReadFromItsStartWhateverItsLength) {
+  const std::filesystem::path folder = TestFolder();
+  const std::filesystem::path log = folder / kCallLogFileName;
+  LogFollower follower(log);
+  Append(log, "upd_visib 20\n");
+  EXPECT_THAT(follower.NewLines(), ElementsAre("upd_visib 20"));
+
+  std::filesystem::remove(log);
+  Append(log, "upd_visib 30\nupd_visib 4\n");
+  EXPECT_THAT(follower.NewLines(), ElementsAre("upd_visib 30", "upd_visib 4"));
+  EXPECT_TRUE(follower.restarted());
+
+  std::filesystem::remove(log);
+  Append(log, "upd_visib 50\nupd_visib 6\n");  // the same length
+  EXPECT_THAT(follower.NewLines(), ElementsAre("upd_visib 50", "upd_visib 6"));
+  EXPECT_TRUE(follower.restarted());
+
+  Append(log, "upd_visib 7\n");
+  EXPECT_THAT(follower.NewLines(), ElementsAre("upd_visib 7"));
+  EXPECT_FALSE(follower.restarted());
+  std::filesystem::remove_all(folder);
+}
+
 TEST(CallLogTest, AppendedLinesParseBackToTheirValues) {
   const std::filesystem::path folder = TestFolder();
   ASSERT_TRUE(AppendCall(folder, "upd_visib 0.0625"));
