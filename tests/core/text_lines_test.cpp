@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/test_folder.h"
+
 namespace vantrel {
 namespace {
 
@@ -29,10 +31,8 @@ TEST(SplitLinesTest, MetarFilesEndLinesAtAnyNewline) {
 }
 
 TEST(WriteFileReplacingTest, ReplacesWholeAndLeavesNoScratchFile) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / "vantrel_text_lines_test";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const testing::TestFolder scratch;
+  const std::filesystem::path& dir = scratch.path();
   const std::filesystem::path file = dir / "out.txt";
 
   ASSERT_TRUE(WriteFileReplacing(file, "first\r\n"));
@@ -44,7 +44,6 @@ TEST(WriteFileReplacingTest, ReplacesWholeAndLeavesNoScratchFile) {
 
   EXPECT_FALSE(WriteFileReplacing(dir / "missing" / "x.txt", "x"));
   EXPECT_EQ(ReadWholeFile(dir / "missing.txt"), std::nullopt);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

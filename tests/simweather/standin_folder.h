@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,30 +12,16 @@
 #include <vector>
 
 #include "simweather/tessmet.h"
+#include "testing/test_folder.h"
 
 namespace vantrel::testing {
 
 class StandinFolder {
  public:
-  StandinFolder() {
-    const ::testing::TestInfo* test =
-        ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(test->test_suite_name()) + "." +
-                       test->name() + "." + std::to_string(getpid());
-    for (char& c : name) {
-      if (c == '/') c = '_';
-    }
-    path_ =
-        std::filesystem::temp_directory_path() / "vantrel-simweather" / name;
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
+  const std::filesystem::path& path() const { return folder_.path(); }
+  std::filesystem::path LibraryPath() const {
+    return folder_ / kTessmetFileName;
   }
-  ~StandinFolder() { std::filesystem::remove_all(path_); }
-  StandinFolder(const StandinFolder&) = delete;
-  StandinFolder& operator=(const StandinFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path LibraryPath() const { return path_ / kTessmetFileName; }
 
   void InstallLibrary() const {
     std::filesystem::copy_file(
@@ -45,7 +30,7 @@ class StandinFolder {
   }
 
   void WriteFile(const std::string& name, const std::string& text) const {
-    std::ofstream(path_ / name, std::ios::binary) << text;
+    std::ofstream(folder_ / name, std::ios::binary) << text;
   }
 
   // The position the stand-in simulator would publish.
@@ -57,11 +42,11 @@ class StandinFolder {
   }
 
   bool LogExists() const {
-    return std::filesystem::exists(path_ / "tessmet.log");
+    return std::filesystem::exists(folder_ / "tessmet.log");
   }
 
   std::vector<std::string> LoggedCalls() const {
-    std::ifstream file(path_ / "tessmet.log", std::ios::binary);
+    std::ifstream file(folder_ / "tessmet.log", std::ios::binary);
     std::vector<std::string> lines;
     for (std::string line; std::getline(file, line);) lines.push_back(line);
     return lines;
@@ -86,7 +71,7 @@ class StandinFolder {
   }
 
  private:
-  std::filesystem::path path_;
+  TestFolder folder_;
 };
 
 }  // namespace vantrel::testing

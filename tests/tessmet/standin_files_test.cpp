@@ -1,6 +1,5 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,6 +7,7 @@
 #include "call_log.h"
 #include "log_follower.h"
 #include "position_file.h"
+#include "testing/test_folder.h"
 
 namespace vantrel::standin {
 namespace {
@@ -15,23 +15,13 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-std::filesystem::path TestFolder() {
-  const ::testing::TestInfo* test =
-      ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / "vantrel-standin" /
-      (std::string(test->name()) + "." + std::to_string(getpid()));
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  return folder;
-}
-
 void Append(const std::filesystem::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary | std::ios::app) << text;
 }
 
 TEST(LogFollowerTest, HandsOutOnlyCompletedLines) {
-  const std::filesystem::path folder = TestFolder();
+  const vantrel::testing::TestFolder scratch;
+  const std::filesystem::path& folder = scratch.path();
   const std::filesystem::path log = folder / kCallLogFileName;
   LogFollower follower(log);
   EXPECT_THAT(follower.NewLines(), IsEmpty());  // no file yet
@@ -47,13 +37,13 @@ TEST(LogFollowerTest, HandsOutOnlyCompletedLines) {
   Append(log, "upd_visib 3\n");
   EXPECT_THAT(follower.NewLines(), ElementsAre("upd_visib 3"));
   EXPECT_TRUE(follower.restarted());
-  std::filesystem::remove_all(folder);
 }
 
 // A log removed and written anew between two looks can already be as long as
 // the old one, or longer: its lines are still read from its start.
 TEST(LogFollowerTest, ReplacedLogIsReadFromItsStartWhateverItsLength) {
-  const std::filesystem::path folder = TestFolder();
+  const vantrel::testing::TestFolder scratch;
+  const std::filesystem::path& folder = scratch.path();
   const std::filesystem::path log = folder / kCallLogFileName;
   LogFollower follower(log);
   Append(log, "upd_visib 20\n");
@@ -72,11 +62,11 @@ TEST(LogFollowerTest, ReplacedLogIsReadFromItsStartWhateverItsLength) {
   Append(log, "upd_visib 7\n");
   EXPECT_THAT(follower.NewLines(), ElementsAre("upd_visib 7"));
   EXPECT_FALSE(follower.restarted());
-  std::filesystem::remove_all(folder);
 }
 
 TEST(CallLogTest, AppendedLinesParseBackToTheirValues) {
-  const std::filesystem::path folder = TestFolder();
+  const vantrel::testing::TestFolder scratch;
+  const std::filesystem::path& folder = scratch.path();
   ASSERT_TRUE(AppendCall(folder, "upd_visib 0.0625"));
   ASSERT_TRUE(AppendCall(folder, "upd_temps -5 1013.21"));
   LogFollower follower(folder / kCallLogFileName);
@@ -90,11 +80,11 @@ TEST(CallLogTest, AppendedLinesParseBackToTheirValues) {
        {"", " 1", "upd_visib ", "upd_visib 1  2", "upd_visib x"}) {
     EXPECT_FALSE(ParseCall(bad).has_value()) << bad;
   }
-  std::filesystem::remove_all(folder);
 }
 
 TEST(PositionFileTest, WrittenPositionReadsBackExactly) {
-  const std::filesystem::path folder = TestFolder();
+  const vantrel::testing::TestFolder scratch;
+  const std::filesystem::path& folder = scratch.path();
   const AircraftPosition position{47.449888888888886, -122.31177777777778,
                                   433.5};
   ASSERT_TRUE(WritePosition(folder, position));
@@ -104,7 +94,6 @@ TEST(PositionFileTest, WrittenPositionReadsBackExactly) {
   EXPECT_EQ(read->longitude, position.longitude);
   EXPECT_EQ(read->altitude, position.altitude);
   EXPECT_FALSE(std::filesystem::exists(folder / "fs98sim.pos.new"));
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
