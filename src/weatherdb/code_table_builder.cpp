@@ -1,6 +1,7 @@
 #include "weatherdb/code_table_builder.h"
 
 #include <array>
+#include <cmath>
 #include <system_error>
 
 #include "core/numbers.h"
@@ -111,6 +112,10 @@ std::optional<std::string> ReadRecord(ItemReader& items, CodeTable& table,
              "\" is not a number";
     }
     position[i] = static_cast<float>(*value);
+    if (!std::isfinite(position[i])) {
+      return OnLine(line) + ": the " + kNames[i] + " \"" + fields[i + 1] +
+             "\" is out of range";
+    }
   }
   table.At(row, CodeTable::kCodeColumn) = std::move(fields[0]);
   table.At(row, CodeTable::kLatitudeColumn) = position[0];

@@ -73,6 +73,10 @@ TEST(ParseWaypointListTest, RefusesWhatItCannotRead) {
        "wpt.lst line 2: the file ends inside a record"},
       {"KATL,33.6,-84.4,KPDK\r\n",
        "wpt.lst line 1: the file ends inside a record"},
+      // Beyond the range of a single float: stored, it would read as infinite.
+      {"KATL,33.6,-" + std::string(40, '9') + "\r\n",
+       "wpt.lst line 1: the longitude \"-" + std::string(40, '9') +
+           "\" is out of range"},
       {std::string(70000, 'A') + ",1,2\r\n",
        "wpt.lst line 1: the code is longer than 65535 characters"},
   };
