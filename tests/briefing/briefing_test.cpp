@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -73,12 +74,14 @@ void AddStation(Database& db, const std::string& id,
 class BriefingTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Other test runs (another build, another checkout) may be using the same
+    // temporary folder at the same time.
+    const ::testing::TestInfo* test =
+        ::testing::UnitTest::GetInstance()->current_test_info();
     database_ =
         std::filesystem::temp_directory_path() /
-        ("vantrel_briefing_" +
-         std::string(
-             ::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-         ".mdb");
+        ("vantrel_briefing_" + std::string(test->test_suite_name()) + "_" +
+         test->name() + "_" + std::to_string(std::random_device()()) + ".mdb");
     std::filesystem::remove(database_);
     Database db(database_, Database::Mode::kReadWriteCreate);
     CreateSchema(db);
@@ -461,8 +464,10 @@ TEST_F(FallbackTest, NotFound) {
 }
 
 TEST_F(FallbackTest, AMissingDatabaseIsAFailure) {
-  database_ = database_.parent_path() / "vantrel_briefing_missing.mdb";
-  EXPECT_THROW(Brief("KATL"), DbError);
+  const std::filesystem::path missing = database_.string() + ".missing";
+  EXPECT_THROW(BuildBriefing("KATL", BriefingSources{missing, codes_, stations_,
+                                                     settings_, frontend_}),
+               DbError);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "core/text_lines.h"
@@ -107,11 +108,13 @@ TEST(ParseWaypointListTest, FillsEveryRowButRefusesOneRecordMore) {
 class BuildCodeTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Other test runs may be using the same temporary folder at the same time.
     folder_ =
         std::filesystem::temp_directory_path() /
         ("vantrel_build_codes_" +
          std::string(
-             ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+             ::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+         "_" + std::to_string(std::random_device()()));
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
   }
