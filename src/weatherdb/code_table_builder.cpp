@@ -47,7 +47,7 @@ class ItemReader {
     const size_t stop = end == std::string_view::npos ? text_.size() : end;
     std::string item;
     for (; pos_ < stop; ++pos_) {
-      if (text_[pos_] == '\n') ++line_;
+      if (StartsLineEnd(pos_)) ++line_;
       item.push_back(text_[pos_]);
     }
     if (pos_ < text_.size()) ++pos_;  // the closing quote
@@ -73,6 +73,12 @@ class ItemReader {
       ++pos_;
     }
     if (pos_ < text_.size()) SkipOne();
+  }
+
+  // True at a CR, and at an LF that does not end a CR LF.
+  bool StartsLineEnd(size_t pos) const {
+    return text_[pos] == '\r' ||
+           (text_[pos] == '\n' && (pos == 0 || text_[pos - 1] != '\r'));
   }
 
   // One character, or CR LF as one line end.

@@ -70,6 +70,9 @@ TEST(ParseWaypointListTest, RefusesWhatItCannotRead) {
        "wpt.lst line 1: the longitude \"84.4W\" is not a number"},
       {"KATL,1e3,5\r\n",
        "wpt.lst line 1: the latitude \"1e3\" is not a number"},
+      // Line ends inside a quoted code count as lines, whatever their kind.
+      {"\"A\rB\",1,2\r\"C\r\nD\",1,2\r\"E\nF\",1,2\rG,x,2",
+       "wpt.lst line 7: the latitude \"x\" is not a number"},
       {"KATL,33.6,-84.4\r\nKPDK,33.9",
        "wpt.lst line 2: the file ends inside a record"},
       {"KATL,33.6,-84.4,KPDK\r\n",
