@@ -62,7 +62,8 @@ std::string ClosestStationBriefing(std::string_view id,
   if (caption.empty()) return kStationNotFound;
   const std::string station = caption.substr(0, caption.find(' '));
   const double elevation = StationElevation(sources.database, station);
-  // The list can be older than the table: a station may have lost its row.
+  // The station list is as old as the last completed load, so the station
+  // it names may have lost its Weather row since.
   const std::optional<BriefingRow> weather =
       FindWeather(sources.database, station);
   if (!weather) return kStationNotFound;

@@ -65,8 +65,7 @@ std::string SecondLayer(const BriefingRow& row, double elevation,
 std::string Temperature(const BriefingRow& row, const BriefingUnits& units) {
   if (!row.t0Deg) return {};
   if (units.fahrenheit) return PlainDecimalText(*row.t0Deg);
-  const double celsius = std::round((*row.t0Deg - 32) * 5 / 9);
-  return PlainDecimalText(celsius == 0 ? 0 : celsius);
+  return PlainDecimalText(std::round((*row.t0Deg - 32) * 5 / 9));
 }
 
 std::string Visibility(const BriefingRow& row, const BriefingUnits& units,

@@ -7,8 +7,9 @@
 namespace vantrel {
 
 // At most 15 significant digits, no trailing zeros, and no point for a whole
-// number: 16, 1.2 (for 0.75 * 1.6), 2.5, -3. A value that is not finite gives
-// an empty text.
+// number: 16, 1.2 (for 0.75 * 1.6), 2.5, -3. Negative zero is written 0 (a
+// Celsius temperature rounded up from below zero). A value that is not finite
+// gives an empty text.
 std::string PlainDecimalText(double value);
 
 // Rounded half away from zero to `decimals` places and written with exactly

@@ -1,6 +1,7 @@
 #include "weatherdb/code_table_builder.h"
 
 #include <array>
+#include <cmath>
 #include <system_error>
 
 #include "core/numbers.h"
@@ -46,7 +47,7 @@ class ItemReader {
     const size_t stop = end == std::string_view::npos ? text_.size() : end;
     std::string item;
     for (; pos_ < stop; ++pos_) {
-      if (text_[pos_] == '\n') ++line_;
+      if (StartsLineEnd(pos_)) ++line_;
       item.push_back(text_[pos_]);
     }
     if (pos_ < text_.size()) ++pos_;  // the closing quote
@@ -72,6 +73,12 @@ class ItemReader {
       ++pos_;
     }
     if (pos_ < text_.size()) SkipOne();
+  }
+
+  // True at a CR, and at an LF that does not end a CR LF.
+  bool StartsLineEnd(size_t pos) const {
+    return text_[pos] == '\r' ||
+           (text_[pos] == '\n' && (pos == 0 || text_[pos - 1] != '\r'));
   }
 
   // One character, or CR LF as one line end.
@@ -111,6 +118,10 @@ std::optional<std::string> ReadRecord(ItemReader& items, CodeTable& table,
              "\" is not a number";
     }
     position[i] = static_cast<float>(*value);
+    if (!std::isfinite(position[i])) {
+      return OnLine(line) + ": the " + kNames[i] + " \"" + fields[i + 1] +
+             "\" is out of range";
+    }
   }
   table.At(row, CodeTable::kCodeColumn) = std::move(fields[0]);
   table.At(row, CodeTable::kLatitudeColumn) = position[0];

@@ -25,9 +25,9 @@ struct CodeTableBuild {
 };
 
 // The table of a wpt.lst text. Refused, with an error naming the line: a
-// latitude or longitude that is not a number, a text that ends inside a
-// record, a code longer than a cell can hold, more records than the table
-// has rows.
+// latitude or longitude that is not a number or too large for a single float,
+// a text that ends inside a record, a code longer than a cell can hold, more
+// records than the table has rows.
 CodeTableBuild ParseWaypointList(std::string_view text);
 
 // Reads `wpt.lst` in `folder` and writes the table to `codes.bin` there,

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -73,12 +74,14 @@ void AddStation(Database& db, const std::string& id,
 class BriefingTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Other test runs (another build, another checkout) may be using the same
+    // temporary folder at the same time.
+    const ::testing::TestInfo* test =
+        ::testing::UnitTest::GetInstance()->current_test_info();
     database_ =
         std::filesystem::temp_directory_path() /
-        ("vantrel_briefing_" +
-         std::string(
-             ::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-         ".mdb");
+        ("vantrel_briefing_" + std::string(test->test_suite_name()) + "_" +
+         test->name() + "_" + std::to_string(std::random_device()()) + ".mdb");
     std::filesystem::remove(database_);
     Database db(database_, Database::Mode::kReadWriteCreate);
     CreateSchema(db);
@@ -269,11 +272,18 @@ TEST_F(BriefingTest, PartsUnitsAndNumbers) {
        20,
        Text(header("T000"), sct600, "", "-18", "10 miles.",
             "Reported pressure is 1013.")},
-      {"T071",
+      {"T71U",
        {{"t0Deg", 71}},
        "U",
        20,
-       Text(header("T071"), sct600, "", "71")},
+       Text(header("T71U"), sct600, "", "71")},
+      // Just below zero Celsius, written without a minus sign.
+      {"T315",
+       {{"t0Deg", 31.5}},
+       "",
+       20,
+       Text(header("T315"), sct600, "", "0", "10 miles.",
+            "Reported pressure is 1013.")},
       // Pressure: four digits at least, halves away from zero.
       {"P998",
        {{"Pressure", 998}},
@@ -307,6 +317,13 @@ TEST_F(BriefingTest, PartsUnitsAndNumbers) {
        Text(header("R025"), sct600, "", "59", "10 miles.",
             "Reported barometer is 29.92.",
             kGap + "Scattered precipitation is in the area.")},
+      {"R003",
+       {{"Precip", 3}},
+       "U",
+       20,
+       Text(header("R003"), sct600, "", "59", "10 miles.",
+            "Reported barometer is 29.92.",
+            kGap + "Moderate precipitation is reported.")},
       {"R004",
        {{"Precip", 4}},
        "U",
@@ -321,11 +338,25 @@ TEST_F(BriefingTest, PartsUnitsAndNumbers) {
        Text(header("R006"), sct600, "", "59", "10 miles.",
             "Reported barometer is 29.92.",
             kGap + "R006 Reports heavy rain in the area.")},
+      {"R005",
+       {{"Precip", 5}},
+       "U",
+       20,
+       Text(header("R005"), sct600, "", "59", "10 miles.",
+            "Reported barometer is 29.92.",
+            kGap + "R005 Reports heavy rain in the area.")},
       {"R007",
        {{"Precip", 7}},
        "U",
        20,
        Text(header("R007"), sct600, "", "59", "10 miles.",
+            "Reported barometer is 29.92.",
+            kGap + "Weather Advisory: Thunderstorms are reported.")},
+      {"R008",
+       {{"Precip", 8}},
+       "U",
+       20,
+       Text(header("R008"), sct600, "", "59", "10 miles.",
             "Reported barometer is 29.92.",
             kGap + "Weather Advisory: Thunderstorms are reported.")},
       {"R009",
@@ -340,7 +371,7 @@ TEST_F(BriefingTest, PartsUnitsAndNumbers) {
       {"RNEG", {{"Precip", -1}}, "U", 20, Text(header("RNEG"), sct600)},
   };
   for (const Case& c : cases) {
-    if (c.id != "T071" || c.uom != "U") Add(c.id, c.changes);
+    Add(c.id, c.changes);
     EXPECT_EQ(Brief(c.id, c.uom, c.unlimited_vis), c.expected)
         << c.id << " " << c.uom;
   }
@@ -433,8 +464,10 @@ TEST_F(FallbackTest, NotFound) {
 }
 
 TEST_F(FallbackTest, AMissingDatabaseIsAFailure) {
-  database_ = database_.parent_path() / "vantrel_briefing_missing.mdb";
-  EXPECT_THROW(Brief("KATL"), DbError);
+  const std::filesystem::path missing = database_.string() + ".missing";
+  EXPECT_THROW(BuildBriefing("KATL", BriefingSources{missing, codes_, stations_,
+                                                     settings_, frontend_}),
+               DbError);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "core/text_lines.h"
@@ -69,10 +70,17 @@ TEST(ParseWaypointListTest, RefusesWhatItCannotRead) {
        "wpt.lst line 1: the longitude \"84.4W\" is not a number"},
       {"KATL,1e3,5\r\n",
        "wpt.lst line 1: the latitude \"1e3\" is not a number"},
+      // Line ends inside a quoted code count as lines, whatever their kind.
+      {"\"A\rB\",1,2\r\"C\r\nD\",1,2\r\"E\nF\",1,2\rG,x,2",
+       "wpt.lst line 7: the latitude \"x\" is not a number"},
       {"KATL,33.6,-84.4\r\nKPDK,33.9",
        "wpt.lst line 2: the file ends inside a record"},
       {"KATL,33.6,-84.4,KPDK\r\n",
        "wpt.lst line 1: the file ends inside a record"},
+      // Beyond the range of a single float: stored, it would read as infinite.
+      {"KATL,33.6,-" + std::string(40, '9') + "\r\n",
+       "wpt.lst line 1: the longitude \"-" + std::string(40, '9') +
+           "\" is out of range"},
       {std::string(70000, 'A') + ",1,2\r\n",
        "wpt.lst line 1: the code is longer than 65535 characters"},
   };
@@ -103,11 +111,13 @@ TEST(ParseWaypointListTest, FillsEveryRowButRefusesOneRecordMore) {
 class BuildCodeTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Other test runs may be using the same temporary folder at the same time.
     folder_ =
         std::filesystem::temp_directory_path() /
         ("vantrel_build_codes_" +
          std::string(
-             ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+             ::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+         "_" + std::to_string(std::random_device()()));
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
   }

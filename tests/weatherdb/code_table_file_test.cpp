@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <random>
 #include <span>
 #include <string>
 #include <vector>
@@ -188,8 +189,11 @@ TEST(CodeTableFileTest, ABadTagInTheFileEmptiesTheCellsFromThere) {
 }
 
 TEST(CodeTableFileTest, LoadReadsWhatTheFileHolds) {
+  // Other test runs may be using the same temporary folder at the same time.
   const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / "vantrel_code_table_load.bin";
+      std::filesystem::temp_directory_path() /
+      ("vantrel_code_table_load_" + std::to_string(std::random_device()()) +
+       ".bin");
   ASSERT_TRUE(WriteFileReplacing(path, EncodeCodeTable(TwoRecords())));
   EXPECT_TRUE(LoadCodeTable(path) == TwoRecords());
   std::filesystem::remove(path);

@@ -3,6 +3,10 @@
 // and weather-util's stations.gz and airports.gz.
 
 #include <iostream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "commands.h"
 #include "core/program_folder.h"

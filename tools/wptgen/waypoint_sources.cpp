@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/numbers.h"
 #include "core/text_lines.h"
@@ -170,10 +171,10 @@ std::vector<Waypoint> SelectWaypoints(std::vector<Waypoint> candidates,
       candidates.begin(), candidates.end(),
       [](const Waypoint& a, const Waypoint& b) { return a.source < b.source; });
   std::vector<Waypoint> chosen;
-  std::unordered_map<std::string, bool> seen;
+  std::unordered_set<std::string> seen;
   for (Waypoint& candidate : candidates) {
     if (chosen.size() == limit) break;
-    if (!seen.emplace(candidate.code, true).second) continue;
+    if (!seen.insert(candidate.code).second) continue;
     chosen.push_back(std::move(candidate));
   }
   std::sort(
