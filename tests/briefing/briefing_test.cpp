@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "testing/recording_frontend.h"
+#include "testing/test_folder.h"
 #include "weatherdb/schema.h"
 #include "weatherdb/sqlite.h"
 
@@ -74,15 +74,7 @@ void AddStation(Database& db, const std::string& id,
 class BriefingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Other test runs (another build, another checkout) may be using the same
-    // temporary folder at the same time.
-    const ::testing::TestInfo* test =
-        ::testing::UnitTest::GetInstance()->current_test_info();
-    database_ =
-        std::filesystem::temp_directory_path() /
-        ("vantrel_briefing_" + std::string(test->test_suite_name()) + "_" +
-         test->name() + "_" + std::to_string(std::random_device()()) + ".mdb");
-    std::filesystem::remove(database_);
+    database_ = scratch_ / "tolmdb.mdb";
     Database db(database_, Database::Mode::kReadWriteCreate);
     CreateSchema(db);
     AddStation(db, "KATL", 30.48);  // 100 feet
@@ -102,7 +94,6 @@ class BriefingTest : public ::testing::Test {
       empty[name] = std::nullopt;
     AddWeather(db, "NULL", empty);
   }
-  void TearDown() override { std::filesystem::remove(database_); }
 
   // Adds a row for one case; each case gets its own ID.
   void Add(const std::string& id, const Fields& changes) {
@@ -118,6 +109,7 @@ class BriefingTest : public ::testing::Test {
                                              settings_, frontend_});
   }
 
+  testing::TestFolder scratch_;
   std::filesystem::path database_;
   CodeTable codes_;
   StationList stations_;

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 #include <string>
 
 #include "core/text_lines.h"
+#include "testing/test_folder.h"
 #include "weatherdb/code_table_file.h"
 
 namespace vantrel {
@@ -110,20 +110,8 @@ TEST(ParseWaypointListTest, FillsEveryRowButRefusesOneRecordMore) {
 
 class BuildCodeTableTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    // Other test runs may be using the same temporary folder at the same time.
-    folder_ =
-        std::filesystem::temp_directory_path() /
-        ("vantrel_build_codes_" +
-         std::string(
-             ::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-         "_" + std::to_string(std::random_device()()));
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
-  std::filesystem::path folder_;
+  testing::TestFolder scratch_;
+  const std::filesystem::path& folder_ = scratch_.path();
 };
 
 TEST_F(BuildCodeTableTest, WritesTheTableOfTheListToCodesBin) {

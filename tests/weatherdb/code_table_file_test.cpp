@@ -4,12 +4,12 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <random>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "core/text_lines.h"
+#include "testing/test_folder.h"
 
 namespace vantrel {
 namespace {
@@ -189,14 +189,10 @@ TEST(CodeTableFileTest, ABadTagInTheFileEmptiesTheCellsFromThere) {
 }
 
 TEST(CodeTableFileTest, LoadReadsWhatTheFileHolds) {
-  // Other test runs may be using the same temporary folder at the same time.
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() /
-      ("vantrel_code_table_load_" + std::to_string(std::random_device()()) +
-       ".bin");
+  const testing::TestFolder scratch;
+  const std::filesystem::path path = scratch / "codes.bin";
   ASSERT_TRUE(WriteFileReplacing(path, EncodeCodeTable(TwoRecords())));
   EXPECT_TRUE(LoadCodeTable(path) == TwoRecords());
-  std::filesystem::remove(path);
 }
 
 }  // namespace
