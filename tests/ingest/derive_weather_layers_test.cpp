@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "core/numbers.h"
 #include "ingest/store_weather_row.h"
 #include "ingest/temp_weather_db.h"
 #include "testing/recording_frontend.h"
@@ -293,6 +294,31 @@ TEST_F(DeriveWeatherLayersTest, DerivesEveryRowOnceAndShowsProgress) {
     EXPECT_EQ(rows.ColumnInt(1), t0Alt) << id;
     EXPECT_EQ(rows.ColumnInt(2), t0Deg) << id;
     EXPECT_EQ(rows.ColumnInt(3), cl1Base) << id;
+  }
+}
+
+// Puts its own text on the status line whenever events run, as the tracking
+// cycle does when its timer fires in the middle of a load.
+class TrackingCycleFrontend : public RecordingFrontend {
+ public:
+  void ServePendingEvents() override {
+    RecordingFrontend::ServePendingEvents();
+    ShowStatus("Weather Engine Active");
+  }
+};
+
+TEST_F(DeriveWeatherLayersTest, TheProgressTextComesBackAfterEveryRow) {
+  for (int i = 0; i < 250; ++i) Store("K" + std::to_string(100 + i));
+  ScriptedRandom random = ScriptedRandom::Always(0.5f);
+  TrackingCycleFrontend frontend;
+  EXPECT_TRUE(DeriveWeatherLayers(db_, random, counts_, frontend));
+  ASSERT_EQ(frontend.statuses.size(), 500u);
+  for (size_t row = 0; row < 250; ++row) {
+    const int percent =
+        static_cast<int>(RoundHalfEven((row + 1) / 250.0 * 100));
+    EXPECT_EQ(frontend.statuses[2 * row],
+              "Processing " + std::to_string(percent) + " percent complete.")
+        << "after row " << row + 1;
   }
 }
 
