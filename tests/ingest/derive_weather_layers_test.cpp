@@ -245,6 +245,18 @@ INSTANTIATE_TEST_SUITE_P(
         // -1 C is 30.2, rounded down to 30.
         IcingCase{-1, true, 2300, 3000, 0}));
 
+TEST(DeriveRowLayersTest, AStationBelowSeaLevelRoundsItsElevationDown) {
+  WeatherRow row = ReportedRow();
+  ScriptedRandom random = DrawsWith({});
+  DeriveRowLayers(row, StationFacts{-10, true}, random);
+  // -10 m is -32.81 ft, and the elevation is the whole number below it.
+  EXPECT_EQ(row.t0Alt, -33);
+  EXPECT_EQ(row.cl1Base, 967);
+  EXPECT_EQ(row.cl1Top, 4367);
+  EXPECT_EQ(row.w3Top, 79967);
+  EXPECT_EQ(row.cl2Base, 0) << "no second layer to lower";
+}
+
 TEST(DeriveRowLayersTest, IcingFoundEarlierIsNeverCleared) {
   WeatherRow row = ReportedRow();
   row.Cl1Icing = 1;
