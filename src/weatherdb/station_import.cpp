@@ -119,8 +119,10 @@ bool ReadLocation(std::string_view location, ImportedStation& station) {
   return true;
 }
 
-std::string Position(double degrees, int degree_digits, char positive,
-                     char negative) {
+// Rounded to the whole minute first, so that 59.99 minutes carry into the
+// degrees and a position that rounds to nothing is not written as south.
+std::string PositionText(double degrees, int degree_digits, char positive,
+                         char negative) {
   const long minutes_total = std::lround(std::fabs(degrees) * 60);
   std::array<char, 48> text{};
   std::snprintf(text.data(), text.size(), "%0*ld%02ld%c", degree_digits,
@@ -144,17 +146,17 @@ std::string RegionPart(const std::string& iso_region) {
   return region;
 }
 
-std::string Readable(std::optional<std::string> text, const fs::path& path) {
+std::string TextOrThrow(std::optional<std::string> text, const fs::path& path) {
   if (!text) throw std::runtime_error("cannot read " + path.string());
   return *std::move(text);
 }
 
 std::string ReadTextFile(const fs::path& path) {
-  return Readable(ReadWholeFile(path), path);
+  return TextOrThrow(ReadWholeFile(path), path);
 }
 
 std::string ReadGzipText(const fs::path& path) {
-  return Readable(ReadGzipFile(path), path);
+  return TextOrThrow(ReadGzipFile(path), path);
 }
 
 bool HoldsWeather(const fs::path& database) {
@@ -227,11 +229,11 @@ void AddAirportData(std::string_view text, AirportTable& table) {
 }
 
 std::string FormatLatitude(double degrees) {
-  return Position(degrees, 2, 'N', 'S');
+  return PositionText(degrees, 2, 'N', 'S');
 }
 
 std::string FormatLongitude(double degrees) {
-  return Position(degrees, 3, 'E', 'W');
+  return PositionText(degrees, 3, 'E', 'W');
 }
 
 ImportSummary WriteStations(Database& db,
