@@ -282,8 +282,10 @@ void WriteDerived(Statement& update, const StoredRow& stored) {
   update.Step();
 }
 
-// Shows the progress after each row. The text only changes when the
-// percentage does, so it is only handed on then; events run every row.
+// Shows the progress after every row, also when the percentage has not
+// changed: the events served between two rows may have put another text on
+// the status line (the tracking cycle's, say), and the load's own text must
+// come back at once. The text is only built anew when the percentage changes.
 class ProgressText {
  public:
   explicit ProgressText(Frontend& frontend) : frontend_(frontend) {}
@@ -293,18 +295,19 @@ class ProgressText {
         static_cast<double>(counts.ProcessedCount) / counts.LoadedCount * 100);
     // A percentage beyond a 16-bit number leaves the last text in place.
     if (const std::optional<int16_t> whole = ToInt16(percent)) {
-      if (*whole != shown_) {
-        shown_ = *whole;
-        frontend_.ShowStatus("Processing " + std::to_string(*whole) +
-                             " percent complete.");
+      if (*whole != percent_) {
+        percent_ = *whole;
+        text_ = "Processing " + std::to_string(*whole) + " percent complete.";
       }
+      frontend_.ShowStatus(text_);
     }
     frontend_.ServePendingEvents();
   }
 
  private:
   Frontend& frontend_;
-  int shown_ = std::numeric_limits<int>::min();  // nothing shown yet
+  int percent_ = std::numeric_limits<int>::min();  // no text built yet
+  std::string text_;
 };
 
 }  // namespace

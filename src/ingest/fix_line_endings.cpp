@@ -12,19 +12,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr size_t kLinesOfAConvertedFile = 10;
+// A file with this many lines ending at CR (or CR LF) already reads right and
+// is never rewritten, whatever else it holds.
+constexpr size_t kLinesThatNeedNoRepair = 10;
 constexpr const char* kScratchFileName = "tolmtmp.txt";
 
-bool HasLinesAtCr(std::string_view text) {
+bool NeedsNoRepair(std::string_view text) {
   LineReader lines(text, LineEnds::kCrOrCrLf);
-  for (size_t count = 0; count < kLinesOfAConvertedFile; ++count) {
+  for (size_t count = 0; count < kLinesThatNeedNoRepair; ++count) {
     if (!lines.Next()) return false;
   }
   return true;
 }
 
-// Every line ends in CR LF. A comma and the blanks right after it would split
-// a report's groups wrongly, so they go.
+// Ends every line in CR LF. A short file may end its lines at LF, CR LF or CR
+// (ending them at LF only would run a CR-ended file into one line). Commas and
+// the blank right after each one are dropped here only: a file that needs no
+// repair keeps its commas.
 std::string WithCrLfLines(std::string_view text) {
   std::string fixed;
   fixed.reserve(text.size() + text.size() / 16);
@@ -73,7 +77,7 @@ void FixLineEndings(const fs::path& file, const fs::path& program_folder) {
   if (!text || fs::is_directory(file)) {
     throw std::runtime_error("cannot read " + file.string());
   }
-  if (HasLinesAtCr(*text)) return;
+  if (NeedsNoRepair(*text)) return;
   ReplaceFileText(file, program_folder / kScratchFileName,
                   WithCrLfLines(*text));
 }

@@ -63,9 +63,6 @@ ImportSummary WriteStations(Database& db,
                             const std::vector<ImportedStation>& stations,
                             const AirportTable& airports);
 
-// The decompressed content of a gzip file; throws std::runtime_error.
-std::string ReadGzipFile(const std::filesystem::path& path);
-
 struct StationSources {
   std::filesystem::path stations_gz;
   std::filesystem::path our_airports_json;

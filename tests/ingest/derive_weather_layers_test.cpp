@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "core/numbers.h"
 #include "ingest/store_weather_row.h"
 #include "ingest/temp_weather_db.h"
 #include "testing/recording_frontend.h"
@@ -244,6 +245,18 @@ INSTANTIATE_TEST_SUITE_P(
         // -1 C is 30.2, rounded down to 30.
         IcingCase{-1, true, 2300, 3000, 0}));
 
+TEST(DeriveRowLayersTest, AStationBelowSeaLevelRoundsItsElevationDown) {
+  WeatherRow row = ReportedRow();
+  ScriptedRandom random = DrawsWith({});
+  DeriveRowLayers(row, StationFacts{-10, true}, random);
+  // -10 m is -32.81 ft, and the elevation is the whole number below it.
+  EXPECT_EQ(row.t0Alt, -33);
+  EXPECT_EQ(row.cl1Base, 967);
+  EXPECT_EQ(row.cl1Top, 4367);
+  EXPECT_EQ(row.w3Top, 79967);
+  EXPECT_EQ(row.cl2Base, 0) << "no second layer to lower";
+}
+
 TEST(DeriveRowLayersTest, IcingFoundEarlierIsNeverCleared) {
   WeatherRow row = ReportedRow();
   row.Cl1Icing = 1;
@@ -293,6 +306,31 @@ TEST_F(DeriveWeatherLayersTest, DerivesEveryRowOnceAndShowsProgress) {
     EXPECT_EQ(rows.ColumnInt(1), t0Alt) << id;
     EXPECT_EQ(rows.ColumnInt(2), t0Deg) << id;
     EXPECT_EQ(rows.ColumnInt(3), cl1Base) << id;
+  }
+}
+
+// Puts its own text on the status line whenever events run, as the tracking
+// cycle does when its timer fires in the middle of a load.
+class TrackingCycleFrontend : public RecordingFrontend {
+ public:
+  void ServePendingEvents() override {
+    RecordingFrontend::ServePendingEvents();
+    ShowStatus("Weather Engine Active");
+  }
+};
+
+TEST_F(DeriveWeatherLayersTest, TheProgressTextComesBackAfterEveryRow) {
+  for (int i = 0; i < 250; ++i) Store("K" + std::to_string(100 + i));
+  ScriptedRandom random = ScriptedRandom::Always(0.5f);
+  TrackingCycleFrontend frontend;
+  EXPECT_TRUE(DeriveWeatherLayers(db_, random, counts_, frontend));
+  ASSERT_EQ(frontend.statuses.size(), 500u);
+  for (size_t row = 0; row < 250; ++row) {
+    const int percent =
+        static_cast<int>(RoundHalfEven((row + 1) / 250.0 * 100));
+    EXPECT_EQ(frontend.statuses[2 * row],
+              "Processing " + std::to_string(percent) + " percent complete.")
+        << "after row " << row + 1;
   }
 }
 

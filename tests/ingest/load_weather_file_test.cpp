@@ -25,6 +25,11 @@ constexpr const char* kModifyQuestion =
 constexpr const char* kReuseQuestion =
     "Proceed?: Are you sure you want to use the last weather loaded?";
 constexpr const char* kNoWeatherStart = "No weather has been loaded. ";
+constexpr const char* kNoWeatherText =
+    "No weather has been loaded. You must select a METAR text file downloaded "
+    "from the internet and choose Update Weather or load a flight plan that "
+    "contains custom weather. Also confirm that your text file contains "
+    "weather reports.";
 
 // Header, blank, SPECI and continuation lines among the reports; KATL
 // reports twice; LF line ends.
@@ -197,7 +202,7 @@ TEST_F(LoadWeatherFileTest, AConfirmedEmptyFileEmptiesTheTable) {
   EXPECT_TRUE(Weather().empty());
   ASSERT_EQ(frontend.messages.size(), 1u);
   EXPECT_EQ(frontend.messages[0].title, "Vantrel");
-  EXPECT_EQ(frontend.messages[0].text.rfind(kNoWeatherStart, 0), 0u);
+  EXPECT_EQ(frontend.messages[0].text, kNoWeatherText);
   EXPECT_EQ(state.station_list.entries.size(), 3u)
       << "the list of the last completed load stays";
   EXPECT_EQ(ReadFile(file_), "");

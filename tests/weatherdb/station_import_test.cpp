@@ -181,5 +181,17 @@ TEST_F(StationDatabaseTest, AMissingSourceLeavesTheDatabaseAlone) {
   EXPECT_EQ(count.ColumnInt(0), 5);
 }
 
+TEST_F(StationDatabaseTest, ACutOffStationListLeavesTheDatabaseAlone) {
+  BuildStationDatabase(sources_, out_);
+  fs::resize_file(sources_.stations_gz,
+                  fs::file_size(sources_.stations_gz) / 2);
+  EXPECT_THROW(BuildStationDatabase(sources_, out_), std::runtime_error)
+      << "half a list would drop the stations after the cut";
+  Database db(out_);
+  Statement count = db.Prepare("SELECT COUNT(*) FROM Stations");
+  ASSERT_TRUE(count.Step());
+  EXPECT_EQ(count.ColumnInt(0), 5);
+}
+
 }  // namespace
 }  // namespace vantrel

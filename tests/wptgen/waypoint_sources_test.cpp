@@ -1,16 +1,13 @@
 #include "wptgen/waypoint_sources.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "core/text_lines.h"
 #include "weatherdb/code_table_builder.h"
-#include "wptgen/gzip_file.h"
 
 namespace vantrel::wptgen {
 namespace {
@@ -119,23 +116,6 @@ TEST(FormatWaypointListTest, TheBuilderReadsWhatTheGeneratorWrites) {
   EXPECT_EQ(build.table->Code(0), "ATL");
   EXPECT_EQ(build.table->Number(0, CodeTable::kLongitudeColumn),
             static_cast<float>(-84.428101));
-}
-
-TEST(ReadGzipFileTest, ReadsCompressedAndPlainFiles) {
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / "vantrel_wptgen_gzip_test.gz";
-  const std::string content = std::string(kStations) + kAirports;
-  gzFile file = gzopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  ASSERT_EQ(
-      gzwrite(file, content.data(), static_cast<unsigned>(content.size())),
-      static_cast<int>(content.size()));
-  ASSERT_EQ(gzclose(file), Z_OK);
-  EXPECT_EQ(ReadGzipFile(path), content);
-  ASSERT_TRUE(WriteFileReplacing(path, "plain\n"));
-  EXPECT_EQ(ReadGzipFile(path), "plain\n");
-  std::filesystem::remove(path);
-  EXPECT_EQ(ReadGzipFile(path), std::nullopt);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "core/text_lines.h"
 #include "weatherdb/code_table.h"
 #include "weatherdb/code_table_builder.h"
-#include "wptgen/gzip_file.h"
+#include "weatherdb/gzip_file.h"
 #include "wptgen/waypoint_sources.h"
 
 namespace vantrel::ctl {
@@ -25,7 +25,7 @@ using wptgen::Waypoint;
 // The content of a file; throws when it cannot be read.
 std::string Read(const std::filesystem::path& path, bool gzipped) {
   std::optional<std::string> text =
-      gzipped ? wptgen::ReadGzipFile(path) : ReadWholeFile(path);
+      gzipped ? ReadGzipFile(path) : ReadWholeFile(path);
   if (!text) throw std::runtime_error("cannot read " + path.string());
   return std::move(*text);
 }

@@ -1,6 +1,7 @@
 // vantrelctl closest: the station whose weather the tracking cycle would
 // apply at a position. The station list lives only as long as a process, so
 // it is rebuilt from the stored weather first, as "Use Last Weather" does.
+#include <cmath>
 #include <iostream>
 #include <optional>
 

@@ -6,6 +6,8 @@
 namespace vantrel::ctl {
 
 void ConsoleFrontend::ShowStatus(std::string_view text) {
+  if (text == last_status_) return;
+  last_status_ = text;
   std::cout << text << "\n";
 }
 

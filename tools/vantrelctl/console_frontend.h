@@ -2,6 +2,8 @@
 // questions are answered on standard input (or all with Yes, for --yes).
 #pragma once
 
+#include <string>
+
 #include "core/frontend.h"
 
 namespace vantrel::ctl {
@@ -10,6 +12,9 @@ class ConsoleFrontend : public Frontend {
  public:
   explicit ConsoleFrontend(bool assume_yes = false) : assume_yes_(assume_yes) {}
 
+  // Prints a status text when it differs from the last one printed: a load
+  // repeats its progress text after every row, and the console keeps each
+  // one on a line of its own.
   void ShowStatus(std::string_view text) override;
   bool AskYesNo(std::string_view title, std::string_view text) override;
   void Tell(std::string_view title, std::string_view text,
@@ -18,6 +23,7 @@ class ConsoleFrontend : public Frontend {
 
  private:
   bool assume_yes_;
+  std::string last_status_;
 };
 
 }  // namespace vantrel::ctl

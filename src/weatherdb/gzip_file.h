@@ -1,14 +1,15 @@
-// Reading a gzip-compressed file whole, as Debian ships weather-util's data.
+// Reading a gzip-compressed file whole, as Debian ships weather-util's station
+// lists; the station database and the waypoint list are built from them.
 #pragma once
 
 #include <filesystem>
 #include <optional>
 #include <string>
 
-namespace vantrel::wptgen {
+namespace vantrel {
 
 // The uncompressed content, or nothing when the file cannot be read or is
 // not valid gzip data. A file that is not compressed is read as it is.
 std::optional<std::string> ReadGzipFile(const std::filesystem::path& path);
 
-}  // namespace vantrel::wptgen
+}  // namespace vantrel

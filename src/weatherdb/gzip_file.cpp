@@ -1,10 +1,10 @@
-#include "wptgen/gzip_file.h"
+#include "weatherdb/gzip_file.h"
 
 #include <zlib.h>
 
 #include <memory>
 
-namespace vantrel::wptgen {
+namespace vantrel {
 
 std::optional<std::string> ReadGzipFile(const std::filesystem::path& path) {
   const std::unique_ptr<gzFile_s, decltype(&gzclose)> file(
@@ -24,4 +24,4 @@ std::optional<std::string> ReadGzipFile(const std::filesystem::path& path) {
   return content;
 }
 
-}  // namespace vantrel::wptgen
+}  // namespace vantrel

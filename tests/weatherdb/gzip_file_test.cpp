@@ -1,0 +1,69 @@
+#include "weatherdb/gzip_file.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/text_lines.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kStationList =
+    "[katl]\n"
+    "description = Hartsfield-Jackson Atlanta, GA, United States\n"
+    "location = (0.5873033, -1.4736397)\n";
+
+class ReadGzipFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path_ =
+        fs::temp_directory_path() /
+        ("vantrel_gzip_" +
+         std::string(
+             ::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+         ".gz");
+  }
+  void TearDown() override { fs::remove(path_); }
+
+  void WriteCompressed(const std::string& content) {
+    gzFile file = gzopen(path_.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(
+        gzwrite(file, content.data(), static_cast<unsigned>(content.size())),
+        static_cast<int>(content.size()));
+    ASSERT_EQ(gzclose(file), Z_OK);
+  }
+
+  fs::path path_;
+};
+
+TEST_F(ReadGzipFileTest, ReadsACompressedFileWhole) {
+  std::string content;
+  for (int i = 0; i < 2000; ++i) content += kStationList;
+  WriteCompressed(content);
+  EXPECT_EQ(ReadGzipFile(path_), content);
+}
+
+TEST_F(ReadGzipFileTest, ReadsAPlainFileAsItIs) {
+  ASSERT_TRUE(WriteFileReplacing(path_, "plain\n"));
+  EXPECT_EQ(ReadGzipFile(path_), "plain\n");
+}
+
+TEST_F(ReadGzipFileTest, AMissingOrCutOffFileGivesNothing) {
+  EXPECT_EQ(ReadGzipFile(path_), std::nullopt);
+  std::string content;
+  for (int i = 0; i < 2000; ++i) {
+    content += kStationList + std::to_string(i) + "\n";
+  }
+  WriteCompressed(content);
+  fs::resize_file(path_, fs::file_size(path_) / 2);
+  EXPECT_EQ(ReadGzipFile(path_), std::nullopt);
+}
+
+}  // namespace
+}  // namespace vantrel
