@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 
+#include "testing/test_folder.h"
 #include "weatherdb/schema.h"
 #include "weatherdb/sqlite.h"
 
@@ -30,24 +31,15 @@ inline bool SkipDiskSync(Database& db) {
 class TempWeatherDb {
  public:
   explicit TempWeatherDb(const std::filesystem::path& parent =
-                             std::filesystem::temp_directory_path()) {
-    const ::testing::TestInfo* test =
-        ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = parent / ("vantrel_" + std::string(test->test_suite_name()) +
-                        "_" + test->name());
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
+                             std::filesystem::temp_directory_path())
+      : folder_(parent) {
     Database db(database(), Database::Mode::kReadWriteCreate);
     CreateSchema(db);
-  }
-  ~TempWeatherDb() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
   }
   TempWeatherDb(const TempWeatherDb&) = delete;
   TempWeatherDb& operator=(const TempWeatherDb&) = delete;
 
-  const std::filesystem::path& folder() const { return folder_; }
+  const std::filesystem::path& folder() const { return folder_.path(); }
   std::filesystem::path database() const { return folder_ / kDatabaseFileName; }
 
   void AddStations(std::initializer_list<TestStation> stations) {
@@ -76,7 +68,7 @@ class TempWeatherDb {
   }
 
  private:
-  std::filesystem::path folder_;
+  TestFolder folder_;
 };
 
 }  // namespace vantrel::testing

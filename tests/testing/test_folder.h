@@ -17,7 +17,8 @@ namespace vantrel::testing {
 
 class TestFolder {
  public:
-  TestFolder() {
+  explicit TestFolder(const std::filesystem::path& parent =
+                          std::filesystem::temp_directory_path()) {
     const ::testing::TestInfo* test =
         ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = "vantrel_";
@@ -27,8 +28,7 @@ class TestFolder {
     for (char& c : name) {
       if (c == '/') c = '_';  // parameterised test names
     }
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / (name + "XXXXXX")).string();
+    std::string pattern = (parent / (name + "XXXXXX")).string();
     if (mkdtemp(pattern.data()) == nullptr) {
       throw std::runtime_error("cannot make a scratch folder " + pattern);
     }

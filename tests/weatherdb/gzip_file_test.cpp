@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/text_lines.h"
+#include "testing/test_folder.h"
 
 namespace vantrel {
 namespace {
@@ -20,16 +21,6 @@ constexpr const char* kStationList =
 
 class ReadGzipFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    path_ =
-        fs::temp_directory_path() /
-        ("vantrel_gzip_" +
-         std::string(
-             ::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-         ".gz");
-  }
-  void TearDown() override { fs::remove(path_); }
-
   void WriteCompressed(const std::string& content) {
     gzFile file = gzopen(path_.c_str(), "wb");
     ASSERT_NE(file, nullptr);
@@ -39,7 +30,8 @@ class ReadGzipFileTest : public ::testing::Test {
     ASSERT_EQ(gzclose(file), Z_OK);
   }
 
-  fs::path path_;
+  testing::TestFolder scratch_;
+  const fs::path path_ = scratch_ / "stations.gz";
 };
 
 TEST_F(ReadGzipFileTest, ReadsACompressedFileWhole) {

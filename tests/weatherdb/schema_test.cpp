@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "testing/test_folder.h"
 #include "weatherdb/sqlite.h"
 
 namespace vantrel {
@@ -13,19 +14,11 @@ namespace {
 class SchemaTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    path_ =
-        std::filesystem::temp_directory_path() /
-        ("vantrel_schema_test_" +
-         std::string(
-             ::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-         ".mdb");
-    std::filesystem::remove(path_);
     Database db(path_, Database::Mode::kReadWriteCreate);
     CreateSchema(db);
   }
-  void TearDown() override { std::filesystem::remove(path_); }
-
-  std::filesystem::path path_;
+  testing::TestFolder scratch_;
+  const std::filesystem::path path_ = scratch_ / "tolmdb.mdb";
 };
 
 TEST_F(SchemaTest, TableNamesResolveWithoutRegardToCase) {
@@ -96,8 +89,8 @@ TEST_F(SchemaTest, CreatingTheSchemaAgainKeepsTheData) {
 }
 
 TEST(DatabaseTest, AMissingFileIsNotCreatedWhenOpenedForUse) {
-  const std::filesystem::path missing =
-      std::filesystem::temp_directory_path() / "vantrel_no_such_dir" / "x.mdb";
+  const testing::TestFolder scratch;
+  const std::filesystem::path missing = scratch / "no_such_dir" / "x.mdb";
   EXPECT_THROW(Database db(missing), DbError);
   EXPECT_FALSE(std::filesystem::exists(missing));
 }

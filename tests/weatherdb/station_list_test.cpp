@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "testing/recording_frontend.h"
+#include "testing/test_folder.h"
 #include "weatherdb/schema.h"
 
 namespace vantrel {
@@ -67,9 +68,8 @@ TEST(FindClosestStationTest, MoreThan32767StationsAreSearched) {
 }
 
 TEST(BuildStationListTest, ReadsTheStationsWithWeatherInViewOrder) {
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / "vantrel_station_list_test.mdb";
-  std::filesystem::remove(path);
+  const testing::TestFolder scratch;
+  const std::filesystem::path path = scratch / "tolmdb.mdb";
   Database db(path, Database::Mode::kReadWriteCreate);
   CreateSchema(db);
   db.Execute(
@@ -92,7 +92,6 @@ TEST(BuildStationListTest, ReadsTheStationsWithWeatherInViewOrder) {
   EXPECT_NEAR(list.entries[1].Latitude, -33.95, 1e-9);
   EXPECT_NEAR(list.entries[1].Longitude, 151.1667, 1e-4);
   EXPECT_EQ(frontend.statuses, std::vector<std::string>{"Loading Weather."});
-  std::filesystem::remove(path);
 }
 
 }  // namespace
