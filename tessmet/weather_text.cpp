@@ -1,6 +1,7 @@
 #include "weather_text.h"
 
 #include <charconv>
+#include <cmath>
 #include <string_view>
 
 namespace vantrel::standin {
@@ -12,6 +13,13 @@ std::string Number(double value) {
   const std::to_chars_result end =
       std::to_chars(buffer, buffer + sizeof buffer, value);
   return std::string(buffer, end.ptr);
+}
+
+// Turbulence and pressure arrive with every digit of a double; a person wants
+// a few.
+std::string Rounded(double value, int places) {
+  const double scale = std::pow(10.0, places);
+  return Number(std::round(value * scale) / scale);
 }
 
 // upd_temps: altitude and temperature of layers 0 to 3, then the pressure.
@@ -31,21 +39,21 @@ std::string Cloud(const std::vector<double>& args) {
   return Number(args[0]) + " to " + Number(args[1]) + " ft, " +
          Number(args[2]) + "/8, type " + Number(args[4]) + ", deviation " +
          Number(args[3]) + ", icing " + Number(args[5]) + ", turbulence " +
-         Number(args[6]);
+         Rounded(args[6], 1);
 }
 
 // upd_wind0: depth, speed, direction, turbulence, gust.
 std::string SurfaceWind(const std::vector<double>& args) {
   return Number(args[2]) + "\u00b0 at " + Number(args[1]) + " kt, gust " +
          Number(args[4]) + ", depth " + Number(args[0]) + " ft, turbulence " +
-         Number(args[3]);
+         Rounded(args[3], 1);
 }
 
 // upd_wind1 to upd_wind3: base, top, speed, direction, turbulence, gust.
 std::string WindLayer(const std::vector<double>& args) {
   return Number(args[3]) + "\u00b0 at " + Number(args[2]) + " kt, gust " +
          Number(args[5]) + ", " + Number(args[0]) + " to " + Number(args[1]) +
-         " ft, turbulence " + Number(args[4]);
+         " ft, turbulence " + Rounded(args[4], 1);
 }
 
 // upd_RainSnow: level, kind.
@@ -63,7 +71,7 @@ std::vector<WeatherRowText> DescribeCall(const LoggedCall& call) {
   const std::string_view name = call.name;
   if (name == "upd_temps" && args.size() == 9) {
     return {{"Temperatures", Temperatures(args)},
-            {"Pressure", Number(args[8]) + " hPa"}};
+            {"Pressure", Rounded(args[8], 2) + " hPa"}};
   }
   if (name == "upd_visib" && args.size() == 1) {
     return {{"Visibility", Number(args[0]) + " statute miles"}};
