@@ -21,7 +21,6 @@
 
 namespace {
 
-using vantrel::CallLine;
 namespace standin = vantrel::standin;
 
 // The folder this library was loaded from, which is the program's folder.
@@ -48,9 +47,9 @@ double Query(Read read) {
 }
 
 // A failed write is lost: the caller of an update expects nothing back.
-void Record(const CallLine& line) {
+void Record(const std::string& line) {
   try {
-    standin::AppendCall(LibraryFolder(), line.text());
+    standin::AppendCall(LibraryFolder(), line);
   } catch (...) {
   }
 }
@@ -74,97 +73,59 @@ TESSMET_EXPORT void TESSMET_CALL upd_temps(int32_t t0Alt, int32_t t0Deg,
                                            int32_t t2Alt, int32_t t2Deg,
                                            int32_t t3alt, int32_t t3Deg,
                                            double pressure) {
-  Record(CallLine("upd_temps")
-             .Int(t0Alt)
-             .Int(t0Deg)
-             .Int(t1alt)
-             .Int(t1Deg)
-             .Int(t2Alt)
-             .Int(t2Deg)
-             .Int(t3alt)
-             .Int(t3Deg)
-             .Real(pressure));
+  Record(vantrel::TempsLine(t0Alt, t0Deg, t1alt, t1Deg, t2Alt, t2Deg, t3alt,
+                            t3Deg, pressure));
 }
 
 TESSMET_EXPORT void TESSMET_CALL upd_visib(double visibility) {
-  Record(CallLine("upd_visib").Real(visibility));
+  Record(vantrel::VisibLine(visibility));
 }
-
-namespace {
-
-void RecordCloud(const char* name, int32_t base, int32_t top, double coverage,
-                 int32_t deviation, int32_t cloud_type, int32_t icing,
-                 double turbulence) {
-  Record(CallLine(name)
-             .Int(base)
-             .Int(top)
-             .Real(coverage)
-             .Int(deviation)
-             .Int(cloud_type)
-             .Int(icing)
-             .Real(turbulence));
-}
-
-void RecordWind(const char* name, int32_t base, double top, int32_t speed,
-                double direction, double turbulence, int32_t gust) {
-  Record(CallLine(name)
-             .Int(base)
-             .Real(top)
-             .Int(speed)
-             .Real(direction)
-             .Real(turbulence)
-             .Int(gust));
-}
-
-}  // namespace
 
 TESSMET_EXPORT void TESSMET_CALL upd_cloud1(int32_t base, int32_t top,
                                             double coverage, int32_t deviation,
                                             int32_t cloud_type, int32_t icing,
                                             double turbulence) {
-  RecordCloud("upd_cloud1", base, top, coverage, deviation, cloud_type, icing,
-              turbulence);
+  Record(vantrel::CloudLine("upd_cloud1", base, top, coverage, deviation,
+                            cloud_type, icing, turbulence));
 }
 
 TESSMET_EXPORT void TESSMET_CALL upd_cloud2(int32_t base, int32_t top,
                                             double coverage, int32_t deviation,
                                             int32_t cloud_type, int32_t icing,
                                             double turbulence) {
-  RecordCloud("upd_cloud2", base, top, coverage, deviation, cloud_type, icing,
-              turbulence);
+  Record(vantrel::CloudLine("upd_cloud2", base, top, coverage, deviation,
+                            cloud_type, icing, turbulence));
 }
 
 TESSMET_EXPORT void TESSMET_CALL upd_wind0(int32_t depth, int32_t speed,
                                            double direction, double turbulence,
                                            int32_t gust) {
-  Record(CallLine("upd_wind0")
-             .Int(depth)
-             .Int(speed)
-             .Real(direction)
-             .Real(turbulence)
-             .Int(gust));
+  Record(vantrel::Wind0Line(depth, speed, direction, turbulence, gust));
 }
 
 TESSMET_EXPORT void TESSMET_CALL upd_wind1(int32_t base, double top,
                                            int32_t speed, double direction,
                                            double turbulence, int32_t gust) {
-  RecordWind("upd_wind1", base, top, speed, direction, turbulence, gust);
+  Record(vantrel::WindLine("upd_wind1", base, top, speed, direction, turbulence,
+                           gust));
 }
 
 TESSMET_EXPORT void TESSMET_CALL upd_wind2(int32_t base, double top,
                                            int32_t speed, double direction,
                                            double turbulence, int32_t gust) {
-  RecordWind("upd_wind2", base, top, speed, direction, turbulence, gust);
+  Record(vantrel::WindLine("upd_wind2", base, top, speed, direction, turbulence,
+                           gust));
 }
 
 TESSMET_EXPORT void TESSMET_CALL upd_wind3(int32_t base, double top,
                                            int32_t speed, double direction,
                                            double turbulence, int32_t gust) {
-  RecordWind("upd_wind3", base, top, speed, direction, turbulence, gust);
+  Record(vantrel::WindLine("upd_wind3", base, top, speed, direction, turbulence,
+                           gust));
 }
 
 TESSMET_EXPORT void TESSMET_CALL upd_RainSnow(double level, double kind) {
-  Record(CallLine("upd_RainSnow").Real(level).Real(kind));
+  Record(vantrel::RainSnowLine(level, kind));
 }
 
 // Each entry point has exactly the type the program binds it with.

@@ -29,95 +29,64 @@ class EchoingTessmet final : public Tessmet {
   double get_curr_lon() override { return target_.get_curr_lon(); }
   double get_alt() override {
     const double altitude = target_.get_alt();
-    Print(CallLine("get_alt ->").Real(altitude));
+    Print(CallLine("get_alt ->").Real(altitude).text());
     return altitude;
   }
   void upd_temps(int32_t t0Alt, int32_t t0Deg, int32_t t1alt, int32_t t1Deg,
                  int32_t t2Alt, int32_t t2Deg, int32_t t3alt, int32_t t3Deg,
                  double pressure) override {
-    Print(CallLine("upd_temps")
-              .Int(t0Alt)
-              .Int(t0Deg)
-              .Int(t1alt)
-              .Int(t1Deg)
-              .Int(t2Alt)
-              .Int(t2Deg)
-              .Int(t3alt)
-              .Int(t3Deg)
-              .Real(pressure));
+    Print(TempsLine(t0Alt, t0Deg, t1alt, t1Deg, t2Alt, t2Deg, t3alt, t3Deg,
+                    pressure));
     target_.upd_temps(t0Alt, t0Deg, t1alt, t1Deg, t2Alt, t2Deg, t3alt, t3Deg,
                       pressure);
   }
   void upd_visib(double visibility) override {
-    Print(CallLine("upd_visib").Real(visibility));
+    Print(VisibLine(visibility));
     target_.upd_visib(visibility);
   }
   void upd_cloud1(int32_t base, int32_t top, double coverage, int32_t deviation,
                   int32_t cloud_type, int32_t icing,
                   double turbulence) override {
-    Print(Cloud("upd_cloud1", base, top, coverage, deviation, cloud_type, icing,
-                turbulence));
+    Print(CloudLine("upd_cloud1", base, top, coverage, deviation, cloud_type,
+                    icing, turbulence));
     target_.upd_cloud1(base, top, coverage, deviation, cloud_type, icing,
                        turbulence);
   }
   void upd_cloud2(int32_t base, int32_t top, double coverage, int32_t deviation,
                   int32_t cloud_type, int32_t icing,
                   double turbulence) override {
-    Print(Cloud("upd_cloud2", base, top, coverage, deviation, cloud_type, icing,
-                turbulence));
+    Print(CloudLine("upd_cloud2", base, top, coverage, deviation, cloud_type,
+                    icing, turbulence));
     target_.upd_cloud2(base, top, coverage, deviation, cloud_type, icing,
                        turbulence);
   }
   void upd_wind0(int32_t depth, int32_t speed, double direction,
                  double turbulence, int32_t gust) override {
-    Print(CallLine("upd_wind0")
-              .Int(depth)
-              .Int(speed)
-              .Real(direction)
-              .Real(turbulence)
-              .Int(gust));
+    Print(Wind0Line(depth, speed, direction, turbulence, gust));
     target_.upd_wind0(depth, speed, direction, turbulence, gust);
   }
   void upd_wind1(int32_t base, double top, int32_t speed, double direction,
                  double turbulence, int32_t gust) override {
-    Print(Wind("upd_wind1", base, top, speed, direction, turbulence, gust));
+    Print(WindLine("upd_wind1", base, top, speed, direction, turbulence, gust));
     target_.upd_wind1(base, top, speed, direction, turbulence, gust);
   }
   void upd_wind2(int32_t base, double top, int32_t speed, double direction,
                  double turbulence, int32_t gust) override {
-    Print(Wind("upd_wind2", base, top, speed, direction, turbulence, gust));
+    Print(WindLine("upd_wind2", base, top, speed, direction, turbulence, gust));
     target_.upd_wind2(base, top, speed, direction, turbulence, gust);
   }
   void upd_wind3(int32_t base, double top, int32_t speed, double direction,
                  double turbulence, int32_t gust) override {
-    Print(Wind("upd_wind3", base, top, speed, direction, turbulence, gust));
+    Print(WindLine("upd_wind3", base, top, speed, direction, turbulence, gust));
     target_.upd_wind3(base, top, speed, direction, turbulence, gust);
   }
   void upd_RainSnow(double level, double kind) override {
-    Print(CallLine("upd_RainSnow").Real(level).Real(kind));
+    Print(RainSnowLine(level, kind));
     target_.upd_RainSnow(level, kind);
   }
 
  private:
-  static void Print(const CallLine& line) { std::cout << line.text() << "\n"; }
-
-  static CallLine Cloud(const char* name, int32_t base, int32_t top,
-                        double coverage, int32_t deviation, int32_t cloud_type,
-                        int32_t icing, double turbulence) {
-    CallLine line(name);
-    line.Int(base).Int(top).Real(coverage).Int(deviation).Int(cloud_type);
-    line.Int(icing).Real(turbulence);
-    return line;
-  }
-
-  static CallLine Wind(const char* name, int32_t base, double top,
-                       int32_t speed, double direction, double turbulence,
-                       int32_t gust) {
-    CallLine line(name);
-    line.Int(base).Real(top).Int(speed).Real(direction).Real(turbulence);
-    line.Int(gust);
-    return line;
-  }
+  static void Print(const std::string& line) { std::cout << line << "\n"; }
 
   Tessmet& target_;
 };
