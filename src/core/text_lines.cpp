@@ -1,5 +1,7 @@
 #include "core/text_lines.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -33,12 +35,21 @@ std::vector<std::string_view> SplitLines(std::string_view text, LineEnds ends) {
   return lines;
 }
 
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path,
+                                         std::string* why) {
+  const auto fail = [why](int error) -> std::optional<std::string> {
+    if (why != nullptr) *why = std::strerror(error);
+    return std::nullopt;
+  };
+  // A folder opens like a file here but has no content to read.
+  std::error_code ignored;
+  if (std::filesystem::is_directory(path, ignored)) return fail(EISDIR);
+  errno = 0;
   std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
+  if (!in) return fail(errno != 0 ? errno : EIO);
   std::string content((std::istreambuf_iterator<char>(in)),
                       std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
+  if (in.bad()) return fail(EIO);
   return content;
 }
 

@@ -36,8 +36,10 @@ class LineReader {
 
 std::vector<std::string_view> SplitLines(std::string_view text, LineEnds ends);
 
-// The whole content of a file, or nothing when it cannot be read.
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
+// The whole content of a file, or nothing when it cannot be read (a folder
+// cannot). On failure `why`, when given, receives the system's reason.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path,
+                                         std::string* why = nullptr);
 
 // Writes `content` beside `path` and renames it into place, so that a reader
 // never sees a half-written file and a failed write leaves the old file whole.

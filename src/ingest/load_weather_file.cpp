@@ -1,9 +1,5 @@
 #include "ingest/load_weather_file.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -107,23 +103,6 @@ LoadResult NoWeather(Load& load) {
   return {LoadOutcome::kNoWeather, false, {}};
 }
 
-std::optional<std::string> ReadInputFile(const fs::path& file,
-                                         std::string& description) {
-  errno = 0;
-  std::ifstream in(file, std::ios::binary);
-  if (!in || fs::is_directory(file)) {
-    description = std::strerror(errno != 0 ? errno : EIO);
-    return std::nullopt;
-  }
-  std::string text((std::istreambuf_iterator<char>(in)),
-                   std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    description = std::strerror(EIO);
-    return std::nullopt;
-  }
-  return text;
-}
-
 void StoreReports(Load& load, std::string_view text) {
   WeatherRowWriter writer(load.db);
   LineReader lines(text, LineEnds::kCrOrCrLf);
@@ -140,7 +119,7 @@ void StoreReports(Load& load, std::string_view text) {
 // file gave no report, so a confirmed empty file leaves an empty table.
 std::optional<LoadResult> ReplaceWeather(Load& load, const fs::path& file) {
   std::string description;
-  const std::optional<std::string> text = ReadInputFile(file, description);
+  const std::optional<std::string> text = ReadWholeFile(file, &description);
   if (!text) return FileError(load, file, description);
   std::optional<Transaction> transaction;
   try {

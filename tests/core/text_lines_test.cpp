@@ -43,7 +43,11 @@ TEST(WriteFileReplacingTest, ReplacesWholeAndLeavesNoScratchFile) {
             1);
 
   EXPECT_FALSE(WriteFileReplacing(dir / "missing" / "x.txt", "x"));
-  EXPECT_EQ(ReadWholeFile(dir / "missing.txt"), std::nullopt);
+  std::string why;
+  EXPECT_EQ(ReadWholeFile(dir / "missing.txt", &why), std::nullopt);
+  EXPECT_EQ(why, "No such file or directory");
+  EXPECT_EQ(ReadWholeFile(dir, &why), std::nullopt) << "a folder is no file";
+  EXPECT_EQ(why, "Is a directory");
 }
 
 }  // namespace

@@ -98,9 +98,7 @@ int RunDecode(Args args) {
     return Fail(*error);
   }
   const std::filesystem::path path(options.file);
-  std::error_code ec;
-  std::optional<std::string> text;
-  if (!std::filesystem::is_directory(path, ec)) text = ReadWholeFile(path);
+  const std::optional<std::string> text = ReadWholeFile(path);
   if (!text) {
     return Fail("decode: cannot read \"" + path.string() + "\"");
   }
