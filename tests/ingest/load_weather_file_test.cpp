@@ -238,13 +238,11 @@ TEST_F(LoadWeatherFileTest, AMissingFileEndsTheLoadQuietly) {
 
 TEST_F(LoadWeatherFileTest, AFileThatIsNotRewrittenIsLoadedConverted) {
   // A second name keeps the file from being replaced by a converted copy.
-  WriteFile(file_, kMetarFile);
+  WriteFile(file_, "");
   fs::create_hard_link(file_, temp_.folder() / "second.txt");
   LoadState state;
-  state.WeatherFileName = file_;
   RecordingFrontend frontend;
-  frontend.answers.push_back(true);
-  const LoadResult result = Load(state, frontend);
+  const LoadResult result = LoadText(state, kMetarFile, frontend);
   EXPECT_EQ(result.outcome, LoadOutcome::kCompleted) << result.error;
   EXPECT_EQ(Weather().size(), 3u);
   EXPECT_EQ(ReadFile(file_), kMetarFile);
