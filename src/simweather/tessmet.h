@@ -68,7 +68,9 @@ class Tessmet {
 //
 // A library that lacks any one entry point is not loaded at all, so a series
 // of calls never stops half-way. A call made while the library cannot be
-// loaded throws TessmetError.
+// loaded throws TessmetError, and so does a position query that the library
+// answers with NaN, its way of saying that it reaches no simulator. The
+// altitude is passed on as it comes.
 class TessmetLibrary final : public Tessmet {
  public:
   explicit TessmetLibrary(std::filesystem::path path);
@@ -106,6 +108,8 @@ class TessmetLibrary final : public Tessmet {
   // The entry points, loading the library first when needed; throws
   // TessmetError when it cannot.
   const EntryPoints& Entries();
+  // `value` unless it is NaN; then throws TessmetError.
+  double Position(double value) const;
 
   std::filesystem::path path_;
   std::unique_ptr<EntryPoints> entries_;

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <optional>
 #include <string>
 #include <utility>
@@ -36,6 +37,7 @@ namespace {
 
 constexpr const char* kCannotLoad =
     "Cannot load the simulator weather library ";
+constexpr const char* kNoPosition = "No simulator position";
 
 // Sets `slot` to the entry point `name`; false when the library has none.
 template <typename Fn>
@@ -87,8 +89,23 @@ const TessmetLibrary::EntryPoints& TessmetLibrary::Entries() {
   return *entries_;
 }
 
-double TessmetLibrary::get_curr_lat() { return Entries().get_curr_lat(); }
-double TessmetLibrary::get_curr_lon() { return Entries().get_curr_lon(); }
+// A library cannot return an error, so one whose simulator is not there
+// answers NaN; the caller is told, instead of searching for a station at a
+// position that is none.
+double TessmetLibrary::Position(double value) const {
+  if (std::isnan(value)) {
+    throw TessmetError(std::string(kNoPosition) + " (" + path_.string() +
+                       " reaches no simulator: is it running?)");
+  }
+  return value;
+}
+
+double TessmetLibrary::get_curr_lat() {
+  return Position(Entries().get_curr_lat());
+}
+double TessmetLibrary::get_curr_lon() {
+  return Position(Entries().get_curr_lon());
+}
 double TessmetLibrary::get_alt() { return Entries().get_alt(); }
 
 void TessmetLibrary::upd_temps(int32_t t0Alt, int32_t t0Deg, int32_t t1alt,
