@@ -30,6 +30,10 @@ constexpr auto kCommands = std::to_array<Command>({
      "send the stored weather of station ID to the simulator through the "
      "program folder's Tessmet",
      RunApply},
+    {"use-simulator", "NAME",
+     "switch the program folder to a simulator of its simulators folder "
+     "(flightgear, standin)",
+     RunUseSimulator},
 });
 }  // namespace
 
