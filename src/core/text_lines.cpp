@@ -15,15 +15,23 @@ namespace vantrel {
 
 std::optional<std::string_view> LineReader::Next() {
   if (rest_.empty()) return std::nullopt;
-  // A plain scan: find_first_of looks each character up in the set of
-  // terminators, which costs more than the decoding of a short line.
+  // Searches for single characters (memchr underneath) rather than
+  // find_first_of, which looks each character up in the set of terminators
+  // and costs more than the decoding of a short line. Any newline is sought a
+  // window at a time, so that neither search runs far past the line's end in
+  // a file that has only the other terminator.
   size_t end = std::string_view::npos;
   if (ends_ == LineEnds::kCrOrCrLf) {
     end = rest_.find('\r');
   } else {
-    for (size_t i = 0; i < rest_.size(); ++i) {
-      if (rest_[i] == '\r' || rest_[i] == '\n') {
-        end = i;
+    constexpr size_t kWindow = 256;
+    for (size_t from = 0; from < rest_.size(); from += kWindow) {
+      const std::string_view window = rest_.substr(from, kWindow);
+      const size_t lf = window.find('\n');
+      const size_t cr = window.substr(0, lf).find('\r');
+      const size_t found = cr != std::string_view::npos ? cr : lf;
+      if (found != std::string_view::npos) {
+        end = from + found;
         break;
       }
     }

@@ -30,6 +30,15 @@ TEST(SplitLinesTest, MetarFilesEndLinesAtAnyNewline) {
   EXPECT_EQ(SplitLines("\n", LineEnds::kAnyNewline), (Lines{""}));
 }
 
+TEST(SplitLinesTest, LongLinesEndAtTheirOwnTerminator) {
+  const std::string x(700, 'x');
+  const std::string y(256, 'y');
+  const std::string text = x + "\r" + y + "\n" + x + "\r\n" + y + "\rz";
+  EXPECT_EQ(SplitLines(text, LineEnds::kAnyNewline), (Lines{x, y, x, y, "z"}));
+  EXPECT_EQ(SplitLines(text, LineEnds::kCrOrCrLf),
+            (Lines{x, y + "\n" + x, y, "z"}));
+}
+
 TEST(WriteFileReplacingTest, ReplacesWholeAndLeavesNoScratchFile) {
   const testing::TestFolder scratch;
   const std::filesystem::path& dir = scratch.path();
