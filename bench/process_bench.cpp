@@ -27,6 +27,7 @@
 #include "core/text_lines.h"
 #include "ingest/decode_report.h"
 #include "ingest/load_weather_file.h"
+#include "quiet_frontend.h"
 
 extern char** environ;
 
@@ -35,15 +36,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-// A window that repaints instantly and whose user answers Yes.
-class QuietFrontend : public Frontend {
- public:
-  void ShowStatus(std::string_view) override {}
-  bool AskYesNo(std::string_view, std::string_view) override { return true; }
-  void Tell(std::string_view, std::string_view, MessageIcon) override {}
-  void ServePendingEvents() override {}
-};
 
 fs::path CorpusPath() {
   const char* from_environment = std::getenv("VANTREL_METAR_CORPUS");
