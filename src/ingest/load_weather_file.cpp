@@ -108,11 +108,11 @@ void StoreReports(Load& load, std::string_view text) {
   WeatherRowWriter writer(load.db);
   LineReader lines(text, LineEnds::kCrOrCrLf);
   while (const std::optional<std::string_view> line = lines.Next()) {
-    if (const std::optional<WeatherRow> row =
-            DecodeReport(*line, load.random)) {
-      StoreWeatherRow(writer, *row, load.counts, load.frontend);
+    if (std::optional<WeatherRow> row = DecodeReport(*line, load.random)) {
+      StoreWeatherRow(writer, *std::move(row), load.counts, load.frontend);
     }
   }
+  writer.Write();
 }
 
 // Empties Weather and fills it from the file: the first pass stores every

@@ -9,6 +9,7 @@
 
 #include "core/text_lines.h"
 #include "ingest/temp_weather_db.h"
+#include "testing/numbered.h"
 #include "testing/recording_frontend.h"
 #include "testing/scripted_random.h"
 
@@ -353,7 +354,7 @@ TEST_F(LoadWeatherFileTest, OtherConnectionsReadThePreviousWeatherMeanwhile) {
             LoadOutcome::kCompleted);
   std::string many;
   for (int i = 0; i < 250; ++i) {
-    many += "K" + std::to_string(100 + i) + " 161151Z 31015KT 10SM 08/M04\n";
+    many += testing::Numbered("K", 100 + i) + " 161151Z 31015KT 10SM 08/M04\n";
   }
   WriteFile(file_, many);
   ReadingFrontend frontend(temp_.database());
@@ -385,7 +386,7 @@ TEST_F(LoadWeatherFileTest, AProcessKilledMidLoadLeavesThePreviousWeather) {
 
   std::string many;
   for (int i = 0; i < 300; ++i) {
-    many += "K" + std::to_string(100 + i) + " 161151Z 31015KT 10SM 08/M04\n";
+    many += testing::Numbered("K", 100 + i) + " 161151Z 31015KT 10SM 08/M04\n";
   }
   WriteFile(file_, many);
   EXPECT_EXIT(
