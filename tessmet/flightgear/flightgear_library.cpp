@@ -314,16 +314,4 @@ TESSMET_EXPORT void TESSMET_CALL upd_RainSnow(double level, double kind) {
 }
 
 // Each entry point has exactly the type the program binds it with.
-namespace abi = vantrel::tessmet_abi;
-static_assert(std::is_same_v<decltype(&get_curr_lat), abi::GetCurrLatFn>);
-static_assert(std::is_same_v<decltype(&get_curr_lon), abi::GetCurrLonFn>);
-static_assert(std::is_same_v<decltype(&get_alt), abi::GetAltFn>);
-static_assert(std::is_same_v<decltype(&upd_temps), abi::UpdTempsFn>);
-static_assert(std::is_same_v<decltype(&upd_visib), abi::UpdVisibFn>);
-static_assert(std::is_same_v<decltype(&upd_cloud1), abi::UpdCloudFn>);
-static_assert(std::is_same_v<decltype(&upd_cloud2), abi::UpdCloudFn>);
-static_assert(std::is_same_v<decltype(&upd_wind0), abi::UpdWind0Fn>);
-static_assert(std::is_same_v<decltype(&upd_wind1), abi::UpdWindFn>);
-static_assert(std::is_same_v<decltype(&upd_wind2), abi::UpdWindFn>);
-static_assert(std::is_same_v<decltype(&upd_wind3), abi::UpdWindFn>);
-static_assert(std::is_same_v<decltype(&upd_RainSnow), abi::UpdRainSnowFn>);
+#include "simweather/tessmet_abi_check.h"  // IWYU pragma: keep

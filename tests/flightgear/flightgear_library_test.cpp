@@ -57,6 +57,16 @@ class FlightGearFolder {
   testing::TestFolder folder_;
 };
 
+// The library in a folder of its own, connected to a fake server.
+struct Rig {
+  explicit Rig(FakePropertyServer::Behaviour behaviour =
+                   FakePropertyServer::Behaviour::kAnswer)
+      : server(behaviour) {}
+  FakePropertyServer server;
+  FlightGearFolder folder{server.port()};
+  TessmetLibrary tessmet{folder.LibraryPath()};
+};
+
 // A port on 127.0.0.1 where nothing listens.
 int ClosedPort() {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -142,6 +152,18 @@ SimWeather SampleWeather() {
   return w;
 }
 
+// Applies the sample weather with winds on, as the program would.
+std::optional<std::string> ApplySample(Tessmet& tessmet) {
+  testing::RecordingFrontend frontend;
+  HostSettings settings;
+  settings.UnlimitedVis = 30;
+  settings.MaxTurb = 100;
+  settings.Wind = true;
+  const CustomWeather custom;
+  return ApplyWeather(SampleWeather(), CloudTypes{}, {settings, custom},
+                      tessmet, frontend);
+}
+
 TEST(FlightGearLibraryTest, OneApplicationWritesEveryPropertyInOrder) {
   FakePropertyServer server;
   server.SetValue("/position/altitude-ft", "1500");
@@ -151,15 +173,7 @@ TEST(FlightGearLibraryTest, OneApplicationWritesEveryPropertyInOrder) {
   }
   FlightGearFolder folder(server.port());
   TessmetLibrary tessmet(folder.LibraryPath());
-  testing::RecordingFrontend frontend;
-  HostSettings settings;
-  settings.UnlimitedVis = 30;
-  settings.MaxTurb = 100;
-  settings.Wind = true;
-  const CustomWeather custom;
-  ASSERT_EQ(ApplyWeather(SampleWeather(), CloudTypes{}, {settings, custom},
-                         tessmet, frontend),
-            std::nullopt);
+  ASSERT_EQ(ApplySample(tessmet), std::nullopt);
 
   const std::string b = kBoundary;
   // Temperatures from whole degrees Fahrenheit; the aloft temperatures
@@ -222,9 +236,8 @@ TEST(FlightGearLibraryTest, OneApplicationWritesEveryPropertyInOrder) {
 }
 
 TEST(FlightGearLibraryTest, SnowAndClearSkyAndNoWinds) {
-  FakePropertyServer server;
-  FlightGearFolder folder(server.port());
-  TessmetLibrary tessmet(folder.LibraryPath());
+  Rig rig;
+  Tessmet& tessmet = rig.tessmet;
   ASSERT_EQ(tessmet.Open(), std::nullopt);
   tessmet.upd_cloud1(0, 0, 0, 0, 0, 0, 0);
   tessmet.upd_cloud2(3000, 2000, 1, 0, 0, 0, 0);  // a top below the base
@@ -239,13 +252,13 @@ TEST(FlightGearLibraryTest, SnowAndClearSkyAndNoWinds) {
       Set("/environment/rain-norm", 0.0),
       Set("/environment/snow-norm", 1.0),
   };
-  ExpectLines(server.WaitForLines(expected.size()), expected);
+  ExpectLines(rig.server.WaitForLines(expected.size()), expected);
 }
 
 TEST(FlightGearLibraryTest, CoverageWordsFromOktas) {
-  FakePropertyServer server;
-  FlightGearFolder folder(server.port());
-  TessmetLibrary tessmet(folder.LibraryPath());
+  Rig rig;
+  Tessmet& tessmet = rig.tessmet;
+  FakePropertyServer& server = rig.server;
   const std::vector<std::pair<double, std::string>> cases = {
       {1, "few"},    {2, "few"},    {3, "scattered"}, {4, "scattered"},
       {5, "broken"}, {7, "broken"}, {8, "overcast"},
@@ -302,30 +315,17 @@ TEST(FlightGearLibraryTest, NoSimulatorIsNoPositionAndNoWeather) {
   }
   EXPECT_THROW(tessmet.get_curr_lon(), TessmetError);
   EXPECT_TRUE(std::isnan(tessmet.get_alt()));
-  testing::RecordingFrontend frontend;
-  HostSettings settings;
-  settings.Wind = true;
-  const CustomWeather custom;
-  EXPECT_EQ(ApplyWeather(SampleWeather(), CloudTypes{}, {settings, custom},
-                         tessmet, frontend),
-            std::nullopt);
+  EXPECT_EQ(ApplySample(tessmet), std::nullopt);
 }
 
 // A simulator that takes the connection but never answers costs one
 // timeout; the calls after it give up at once instead of waiting again.
 TEST(FlightGearLibraryTest, SilentServerDoesNotHoldTheCaller) {
-  FakePropertyServer server(FakePropertyServer::Behaviour::kSilent);
-  FlightGearFolder folder(server.port());
-  TessmetLibrary tessmet(folder.LibraryPath());
-  EXPECT_THROW(tessmet.get_curr_lat(), TessmetError);
-  EXPECT_THROW(tessmet.get_curr_lon(), TessmetError);
-  testing::RecordingFrontend frontend;
-  HostSettings settings;
-  settings.Wind = true;
-  const CustomWeather custom;
-  EXPECT_EQ(ApplyWeather(SampleWeather(), CloudTypes{}, {settings, custom},
-                         tessmet, frontend),
-            std::nullopt);
+  Rig rig(FakePropertyServer::Behaviour::kSilent);
+  FakePropertyServer& server = rig.server;
+  EXPECT_THROW(rig.tessmet.get_curr_lat(), TessmetError);
+  EXPECT_THROW(rig.tessmet.get_curr_lon(), TessmetError);
+  EXPECT_EQ(ApplySample(rig.tessmet), std::nullopt);
   EXPECT_THAT(server.WaitForLines(3),
               ElementsAre("data", kMetarOff, "get /position/latitude-deg"));
   EXPECT_EQ(server.Connections(), 1);
