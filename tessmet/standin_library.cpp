@@ -13,6 +13,7 @@
 #include <type_traits>
 
 #include "call_log.h"
+#include "library_folder.h"
 #include "position_file.h"
 #include "simweather/call_line.h"
 #include "simweather/tessmet_abi.h"
@@ -23,15 +24,7 @@ namespace {
 
 namespace standin = vantrel::standin;
 
-// The folder this library was loaded from, which is the program's folder.
-std::filesystem::path LibraryFolder() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&LibraryFolder), &info) == 0 ||
-      info.dli_fname == nullptr) {
-    return {};
-  }
-  return std::filesystem::path(info.dli_fname).parent_path();
-}
+using vantrel::tessmet_library::LibraryFolder;
 
 // Entry points must not let an exception reach their C callers; a position
 // that cannot be read is reported as 0.

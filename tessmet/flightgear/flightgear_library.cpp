@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "core/simulator_settings.h"
+#include "library_folder.h"
 #include "property_client.h"
 #include "simweather/tessmet_abi.h"
 
@@ -42,14 +43,7 @@ constexpr double kHectopascalsPerInchOfMercury = 33.8638866667;
 // user's customary turbulence cap.
 constexpr double kStrongestTurbulence = 100;
 
-std::filesystem::path LibraryFolder() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&LibraryFolder), &info) == 0 ||
-      info.dli_fname == nullptr) {
-    return {};
-  }
-  return std::filesystem::path(info.dli_fname).parent_path();
-}
+using vantrel::tessmet_library::LibraryFolder;
 
 std::string Number(double value) {
   std::array<char, 64> text{};
