@@ -103,12 +103,12 @@ std::string ReadAll(int fd, const fs::path& file, off_t size_hint) {
   return text;
 }
 
-struct FileText {
+struct TextAsRead {
   std::string text;
   struct stat identity;  // of the file read, as it was read
 };
 
-FileText ReadRegularFile(const fs::path& file) {
+TextAsRead ReadRegularFile(const fs::path& file) {
   struct stat before {};
   if (::stat(file.c_str(), &before) != 0) CannotRead(file, Reason(errno));
   RefuseUnlessRegular(file, before.st_mode);
@@ -116,7 +116,7 @@ FileText ReadRegularFile(const fs::path& file) {
   const FileDescriptor fd(
       ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (fd.get() < 0) CannotRead(file, Reason(errno));
-  FileText read{};
+  TextAsRead read{};
   if (::fstat(fd.get(), &read.identity) != 0) CannotRead(file, Reason(errno));
   RefuseUnlessRegular(file, read.identity.st_mode);
   read.text = ReadAll(fd.get(), file, read.identity.st_size);
@@ -171,7 +171,7 @@ bool ReplaceWhole(const fs::path& target, const struct stat& original,
 }  // namespace
 
 std::string FixLineEndings(const fs::path& file) {
-  FileText read = ReadRegularFile(file);
+  TextAsRead read = ReadRegularFile(file);
   if (NeedsNoRepair(read.text)) return std::move(read.text);
   std::string fixed = WithCrLfLines(read.text);
   if (fixed == read.text) return fixed;
