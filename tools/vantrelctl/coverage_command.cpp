@@ -56,10 +56,10 @@ int RunCoverage(Args args) {
   }
   const fs::path file(args[0]);
   std::string why;
-  const std::optional<std::string> text = ReadWholeFile(file, &why);
+  const std::optional<FileText> text = FileText::Open(file, &why);
   if (!text) return Fail("coverage: cannot read " + file.string() + ": " + why);
 
-  const std::set<std::string> ids = ReportingStations(*text);
+  const std::set<std::string> ids = ReportingStations(text->text());
   Database db(database, Database::Mode::kReadOnly);
   // A station without a known elevation is stored with Altitude 0.
   Statement find = db.Prepare(
