@@ -1,0 +1,42 @@
+#include "voice/voice_test.h"
+
+#include <optional>
+#include <string>
+
+namespace vantrel::voice {
+
+SpeechStatus RunVoiceTest(std::unique_ptr<SpeechControl>* control,
+                          const std::filesystem::path& program_folder,
+                          const AudioSinkFactory& make_sink) {
+  const std::string kName = "mike";
+  // The earlier control goes first, and its speech with it.
+  EndVoiceTest(control);
+  *control = std::make_unique<SpeechControl>(make_sink);
+  if (SpeechStatus connected = (*control)->Connect(); !connected.ok()) {
+    return connected;
+  }
+  if (SpeechStatus loaded =
+          (*control)->Load(kName, program_folder / "mike.acs");
+      !loaded.ok()) {
+    return loaded;
+  }
+  SpeechCharacter* mike = (*control)->Character(kName);
+  if (mike == nullptr) {
+    return SpeechStatus::Failed("the character \"mike\" is not loaded");
+  }
+  // Beyond the left edge of the screen: the test is to be heard, not seen.
+  if (SpeechStatus moved = mike->MoveTo(-5000, std::nullopt, 1000);
+      !moved.ok()) {
+    return moved;
+  }
+  if (SpeechStatus shown = mike->Show(1000); !shown.ok()) return shown;
+  return mike->Speak(kTestSentence);
+}
+
+void EndVoiceTest(std::unique_ptr<SpeechControl>* control) {
+  if (*control == nullptr) return;
+  (*control)->Disconnect();
+  control->reset();
+}
+
+}  // namespace vantrel::voice
