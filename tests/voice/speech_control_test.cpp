@@ -191,6 +191,32 @@ TEST_F(VoiceTestTest, EndingTheTestSilencesTheCharacterAtOnce) {
   EXPECT_LT(heard[0].samples.size(), FullSentence(160).size());
 }
 
+TEST(SpeechEngineTest, FindsTheVoicesAPersonWouldAskFor) {
+  ASSERT_TRUE(StartSpeechEngine().ok());
+  struct Case {
+    const char* language;
+    const char* variant;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"en-us", "m3", "gmw/en-US+m3"}, {"EN-US", "", "gmw/en-US"},
+      {"en-gb", "f2", "gmw/en+f2"},    {"en-gb-x-rp", "", "gmw/en-GB-x-rp"},
+      {"de", "Mike", "gmw/de+Mike"},
+  };
+  for (const Case& test : cases) {
+    EngineVoice voice;
+    const SpeechStatus status =
+        FindVoice({test.language, test.variant, 200, 10, 150}, &voice);
+    ASSERT_TRUE(status.ok()) << test.language << ": " << status.reason();
+    EXPECT_EQ(voice.name, test.name);
+    EXPECT_EQ(voice.rate, 200);
+    EXPECT_EQ(voice.pitch, 10);
+    EXPECT_EQ(voice.volume, 150);
+  }
+  EngineVoice voice;
+  EXPECT_FALSE(FindVoice({"en-us", "mike", 175, 50, 100}, &voice).ok());
+}
+
 TEST(SpeechControlTest, CharactersNeedAConnectionAndANameOfTheirOwn) {
   vantrel::testing::TestFolder folder;
   WriteCharacter(folder / "mike.acs");

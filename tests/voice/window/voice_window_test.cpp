@@ -11,6 +11,11 @@
 #include "testing/test_folder.h"
 #include "voice/recording_sink.h"
 
+// Fontconfig, under Qt's font database, keeps a cache it never frees.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+
 namespace vantrel::voice {
 namespace {
 
