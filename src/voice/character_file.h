@@ -28,6 +28,8 @@ struct VoiceSettings {
   int rate = 175;
   int pitch = 50;
   int volume = 100;
+
+  bool operator==(const VoiceSettings&) const = default;
 };
 
 // The settings of a character file's text; on failure `why` says what is

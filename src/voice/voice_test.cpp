@@ -1,26 +1,24 @@
 #include "voice/voice_test.h"
 
 #include <optional>
-#include <string>
 
 namespace vantrel::voice {
 
-SpeechStatus RunVoiceTest(std::unique_ptr<SpeechControl>* control,
-                          const std::filesystem::path& program_folder,
-                          const AudioSinkFactory& make_sink) {
-  const std::string kName = "mike";
-  // The earlier control goes first, and its speech with it.
-  EndVoiceTest(control);
-  *control = std::make_unique<SpeechControl>(make_sink);
-  if (SpeechStatus connected = (*control)->Connect(); !connected.ok()) {
+namespace {
+
+constexpr char kCharacterName[] = "mike";
+
+SpeechStatus Run(SpeechControl* control,
+                 const std::filesystem::path& program_folder) {
+  if (SpeechStatus connected = control->Connect(); !connected.ok()) {
     return connected;
   }
   if (SpeechStatus loaded =
-          (*control)->Load(kName, program_folder / "mike.acs");
+          control->Load(kCharacterName, program_folder / "mike.acs");
       !loaded.ok()) {
     return loaded;
   }
-  SpeechCharacter* mike = (*control)->Character(kName);
+  SpeechCharacter* mike = control->Character(kCharacterName);
   if (mike == nullptr) {
     return SpeechStatus::Failed("the character \"mike\" is not loaded");
   }
@@ -31,6 +29,20 @@ SpeechStatus RunVoiceTest(std::unique_ptr<SpeechControl>* control,
   }
   if (SpeechStatus shown = mike->Show(1000); !shown.ok()) return shown;
   return mike->Speak(kTestSentence);
+}
+
+}  // namespace
+
+SpeechStatus RunVoiceTest(std::unique_ptr<SpeechControl>* control,
+                          const std::filesystem::path& program_folder,
+                          const AudioSinkFactory& make_sink) {
+  // The earlier control goes first, and its speech with it.
+  EndVoiceTest(control);
+  *control = std::make_unique<SpeechControl>(make_sink);
+  SpeechStatus status = Run(control->get(), program_folder);
+  // A control that failed would only keep the sound output open.
+  if (!status.ok()) EndVoiceTest(control);
+  return status;
 }
 
 void EndVoiceTest(std::unique_ptr<SpeechControl>* control) {

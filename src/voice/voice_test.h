@@ -22,7 +22,7 @@ inline constexpr std::string_view kTestSentence =
 // connected to a sound output made by `make_sink`; loads "mike" from
 // `program_folder`'s mike.acs, moves it off the screen, shows it and has it
 // speak the test sentence without waiting for it to be heard. The first
-// failing step ends the test with its reason.
+// failing step ends the test with its reason, and releases the control.
 SpeechStatus RunVoiceTest(std::unique_ptr<SpeechControl>* control,
                           const std::filesystem::path& program_folder,
                           const AudioSinkFactory& make_sink);

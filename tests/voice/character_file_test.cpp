@@ -21,22 +21,14 @@ TEST(CharacterFileTest, ReadsEverySetting) {
       "volume = 0",
       &why);
   ASSERT_TRUE(settings) << why;
-  EXPECT_EQ(settings->language, "en-gb-x-rp");
-  EXPECT_EQ(settings->variant, "m1");
-  EXPECT_EQ(settings->rate, 80);
-  EXPECT_EQ(settings->pitch, 100);
-  EXPECT_EQ(settings->volume, 0);
+  EXPECT_TRUE(*settings == (VoiceSettings{"en-gb-x-rp", "m1", 80, 100, 0}));
 }
 
 TEST(CharacterFileTest, OnlyTheLanguageIsNeeded) {
   std::string why;
   const auto settings = ParseCharacterFile("language=de\nvariant =\n", &why);
   ASSERT_TRUE(settings) << why;
-  EXPECT_EQ(settings->language, "de");
-  EXPECT_EQ(settings->variant, "");
-  EXPECT_EQ(settings->rate, 175);
-  EXPECT_EQ(settings->pitch, 50);
-  EXPECT_EQ(settings->volume, 100);
+  EXPECT_TRUE(*settings == (VoiceSettings{"de", "", 175, 50, 100}));
 }
 
 TEST(CharacterFileTest, RefusesAMalformedFile) {

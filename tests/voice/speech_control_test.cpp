@@ -114,7 +114,8 @@ TEST_F(VoiceTestTest, AnyFailureStopsTheTestBeforeAnythingIsSaid) {
     EXPECT_FALSE(status.ok()) << test.name;
     EXPECT_NE(status.reason().find(test.reason), std::string::npos)
         << test.name << ": " << status.reason();
-    EndVoiceTest(&agent_);
+    // A failed control is released with its sound output.
+    EXPECT_EQ(agent_, nullptr) << test.name;
     EXPECT_EQ(recording->samples_heard(), 0u) << test.name;
   }
 }
