@@ -70,6 +70,13 @@ struct ProgramFolderCopy {
     }
   }
   ~ProgramFolderCopy() { fs::remove_all(folder); }
+  // The real-report corpus as corpus.txt; false when there is none.
+  bool AddCorpus() const {
+    const fs::path corpus = CorpusPath();
+    if (!fs::exists(corpus)) return false;
+    fs::copy_file(corpus, folder / "corpus.txt");
+    return true;
+  }
   fs::path folder;
 };
 
@@ -105,13 +112,11 @@ void BM_StartUpToReady(benchmark::State& state) {
 BENCHMARK(BM_StartUpToReady)->Unit(benchmark::kMillisecond);
 
 void BM_LoadCorpusWithoutWindow(benchmark::State& state) {
-  const fs::path corpus = CorpusPath();
-  if (!fs::exists(corpus)) {
+  ProgramFolderCopy copy;
+  if (!copy.AddCorpus()) {
     state.SkipWithError("no corpus");
     return;
   }
-  ProgramFolderCopy copy;
-  fs::copy_file(corpus, copy.folder / "corpus.txt");
   HeadlessFrontend frontend;
   LoadState load;
   load.WeatherFileName = copy.folder / "corpus.txt";
@@ -131,13 +136,11 @@ BENCHMARK(BM_LoadCorpusWithoutWindow)
     ->Iterations(2);
 
 void BM_LoadCorpusThroughWindow(benchmark::State& state) {
-  const fs::path corpus = CorpusPath();
-  if (!fs::exists(corpus)) {
+  ProgramFolderCopy copy;
+  if (!copy.AddCorpus()) {
     state.SkipWithError("no corpus");
     return;
   }
-  ProgramFolderCopy copy;
-  fs::copy_file(corpus, copy.folder / "corpus.txt");
   YesDialogs* dialogs = nullptr;
   std::unique_ptr<Tolm> window = MakeWindow(copy.folder, &dialogs);
   window->Start();

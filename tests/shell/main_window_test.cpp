@@ -85,6 +85,13 @@ class TolmTest : public ::testing::Test {
                   folder_.path() / "sample.txt");
   }
 
+  // "Load Metar File" with the sample chosen and the question answered Yes.
+  void LoadSample(Tolm& window) {
+    dialogs_->chosen_file = folder_.path() / "sample.txt";
+    dialogs_->answers = {true};
+    Find<QPushButton>(window, "Command6")->click();
+  }
+
   int64_t StoredRows() const {
     Database db(folder_.path() / kDatabaseFileName, Database::Mode::kReadOnly);
     Statement count = db.Prepare("SELECT count(*) FROM Weather");
@@ -316,9 +323,7 @@ TEST_F(TolmTest, LoadMetarFileAppliesTheClosestStation) {
   InstallWeatherData();
   folder_.SetAircraft(33.6, -84.4, 1000);
   std::unique_ptr<Tolm> window = Started();
-  dialogs_->chosen_file = folder_.path() / "sample.txt";
-  dialogs_->answers = {true};
-  Find<QPushButton>(*window, "Command6")->click();
+  LoadSample(*window);
 
   EXPECT_EQ(dialogs_->dialog_folders, std::vector<fs::path>{folder_.path()});
   ASSERT_EQ(dialogs_->questions.size(), 1u);
@@ -347,9 +352,7 @@ TEST_F(TolmTest, UseLastWeatherAfterARestartTracksAtOnce) {
   folder_.SetAircraft(33.6, -84.4, 1000);
   {
     std::unique_ptr<Tolm> first = Started();
-    dialogs_->chosen_file = folder_.path() / "sample.txt";
-    dialogs_->answers = {true};
-    Find<QPushButton>(*first, "Command6")->click();
+    LoadSample(*first);
   }
   fs::remove(folder_.path() / "tessmet.log");
   std::unique_ptr<Tolm> window = Started();
@@ -367,9 +370,7 @@ TEST_F(TolmTest, AFailingTrackingStepReportsAndKeepsTheTimer) {
   InstallWeatherData();
   fs::remove(folder_.LibraryPath());
   std::unique_ptr<Tolm> window = Started();
-  dialogs_->chosen_file = folder_.path() / "sample.txt";
-  dialogs_->answers = {true};
-  Find<QPushButton>(*window, "Command6")->click();
+  LoadSample(*window);
   EXPECT_TRUE(window->timer1().isActive());
   EXPECT_TRUE(StatusText(*window).contains("Tessmet"))
       << StatusText(*window).toStdString();
@@ -421,9 +422,7 @@ TEST_F(TolmTest, ExitDuringALoadKeepsThePreviousWeather) {
   folder_.SetAircraft(33.6, -84.4, 1000);
   {
     std::unique_ptr<Tolm> first = Started();
-    dialogs_->chosen_file = folder_.path() / "sample.txt";
-    dialogs_->answers = {true};
-    Find<QPushButton>(*first, "Command6")->click();
+    LoadSample(*first);
   }
   const int64_t before = StoredRows();
   ASSERT_GT(before, 20);
