@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "core/frontend.h"
@@ -153,11 +154,20 @@ void BM_LoadCorpusThroughWindow(benchmark::State& state) {
   Clock::duration longest_tick{};
   int ticks = 0;
   int failed_ticks = 0;
+  int switches = 0;
   QTimer ticker;
   ticker.setInterval(200);
+  // The aircraft jumps between Atlanta and London, so every tick switches
+  // stations and reads the stored weather while the load writes.
+  bool east = false;
   QObject::connect(&ticker, &QTimer::timeout, [&] {
+    east = !east;
+    std::ofstream(copy.folder / "fs98sim.pos", std::ios::trunc)
+        << (east ? "51.47 -0.45 1000\n" : "33.6 -84.4 1000\n");
     const Clock::time_point start = Clock::now();
+    const std::string before = window->tracking().CurrentStation();
     if (window->tracking().UpdateClosestStation()) ++failed_ticks;
+    if (window->tracking().CurrentStation() != before) ++switches;
     longest_tick = std::max(longest_tick, Clock::now() - start);
     ++ticks;
   });
@@ -176,6 +186,7 @@ void BM_LoadCorpusThroughWindow(benchmark::State& state) {
       duration<double, std::milli>(longest_gap).count();
   state.SetLabel("longest gap after: " + gap_status);
   state.counters["ticks"] = ticks;
+  state.counters["switches"] = switches;
   state.counters["failed_ticks"] = failed_ticks;
   state.counters["longest_tick_ms"] =
       duration<double, std::milli>(longest_tick).count();
