@@ -14,6 +14,7 @@
 
 #include "core/frontend.h"
 #include "ingest/load_weather_file.h"
+#include "quiet_frontend.h"
 #include "weatherdb/schema.h"
 #include "weatherdb/sqlite.h"
 #include "weatherdb/station_import.h"
@@ -23,15 +24,6 @@ namespace vantrel {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A window that repaints instantly and whose user answers Yes.
-class QuietFrontend : public Frontend {
- public:
-  void ShowStatus(std::string_view) override {}
-  bool AskYesNo(std::string_view, std::string_view) override { return true; }
-  void Tell(std::string_view, std::string_view, MessageIcon) override {}
-  void ServePendingEvents() override {}
-};
 
 std::string StationId(int index) {
   std::string id = "AAAA";

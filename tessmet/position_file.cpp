@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <system_error>
 
@@ -11,11 +12,13 @@ namespace vantrel::standin {
 
 namespace {
 
-// Reads one number and the single space or newline after it.
+// Reads one number and the single space or newline after it. from_chars
+// also takes "nan" and "inf", which are no position.
 bool ReadField(std::string_view& rest, char separator, double& value) {
   const char* end = rest.data() + rest.size();
   const std::from_chars_result read = std::from_chars(rest.data(), end, value);
-  if (read.ec != std::errc() || read.ptr == end || *read.ptr != separator) {
+  if (read.ec != std::errc() || read.ptr == end || *read.ptr != separator ||
+      !std::isfinite(value)) {
     return false;
   }
   rest.remove_prefix(static_cast<size_t>(read.ptr - rest.data()) + 1);

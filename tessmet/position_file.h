@@ -5,7 +5,8 @@
 //
 // The simulator writes the file beside its place and renames it over the old
 // one, so a reader sees the old position or the new one, never half of each.
-// A reader still refuses a file that is not one whole line of three numbers.
+// A reader still refuses a file that is not one whole line of three finite
+// numbers.
 #pragma once
 
 #include <filesystem>
@@ -26,7 +27,8 @@ struct AircraftPosition {
 std::string FormatPosition(const AircraftPosition& position);
 std::optional<AircraftPosition> ParsePosition(std::string_view text);
 
-// Nothing when the file is missing or not one whole line of three numbers.
+// Nothing when the file is missing or not one whole line of three finite
+// numbers.
 std::optional<AircraftPosition> ReadPosition(
     const std::filesystem::path& folder);
 

@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QDoubleSpinBox>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -41,9 +40,7 @@ double WrapLongitude(double longitude) {
 }  // namespace
 
 SimWindow::SimWindow(std::filesystem::path folder, QWidget* parent)
-    : QWidget(parent),
-      folder_(std::move(folder)),
-      follower_(folder_ / kCallLogFileName) {
+    : QWidget(parent), folder_(std::move(folder)), calls_(folder_) {
   setWindowTitle(tr("Flight Simulator 98 (stand-in)"));
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(BuildAircraftBox());
@@ -52,11 +49,8 @@ SimWindow::SimWindow(std::filesystem::path folder, QWidget* parent)
   // clicked.
   pad_->setFocus();
   PublishPosition();
-  connect(&watcher_, &QFileSystemWatcher::fileChanged, this,
-          &SimWindow::ReadNewCalls);
-  connect(&watcher_, &QFileSystemWatcher::directoryChanged, this,
-          &SimWindow::ReadNewCalls);
-  ReadNewCalls();
+  connect(&calls_, &CallLogWatch::NewCalls, this, &SimWindow::ShowCalls);
+  calls_.Look();
 }
 
 QWidget* SimWindow::BuildAircraftBox() {
@@ -120,9 +114,9 @@ void SimWindow::PublishPosition() {
   }
 }
 
-void SimWindow::ReadNewCalls() {
-  const std::vector<std::string> lines = follower_.NewLines();
-  if (follower_.restarted()) {
+void SimWindow::ShowCalls(const std::vector<std::string>& lines,
+                          bool restarted) {
+  if (restarted) {
     for (QLabel* value : weather_rows_) value->setText(tr("-"));
   }
   for (const std::string& line : lines) {
@@ -137,19 +131,6 @@ void SimWindow::ReadNewCalls() {
     weather_rows_.value("Last call")
         ->setText(QDateTime::currentDateTime().toString("HH:mm:ss  ") +
                   QString::fromStdString(lines.back()));
-  }
-  WatchLog();
-}
-
-// A watched file that is removed drops out of the watch, and one that does
-// not exist yet cannot be watched: the folder's changes bring it back.
-void SimWindow::WatchLog() {
-  const QString folder = QString::fromStdString(folder_.string());
-  const QString log =
-      QString::fromStdString((folder_ / kCallLogFileName).string());
-  if (!watcher_.directories().contains(folder)) watcher_.addPath(folder);
-  if (!watcher_.files().contains(log) && QFileInfo::exists(log)) {
-    watcher_.addPath(log);
   }
 }
 

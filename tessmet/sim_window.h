@@ -5,13 +5,14 @@
 // each call arrives.
 #pragma once
 
-#include <QFileSystemWatcher>
 #include <QLabel>
 #include <QMap>
 #include <QWidget>
 #include <filesystem>
+#include <string>
+#include <vector>
 
-#include "log_follower.h"
+#include "call_log_watch.h"
 
 class QDoubleSpinBox;
 
@@ -28,12 +29,10 @@ class SimWindow : public QWidget {
   QWidget* BuildWeatherBox();
   void Move(double north, double east, double up);
   void PublishPosition();
-  void ReadNewCalls();
-  void WatchLog();
+  void ShowCalls(const std::vector<std::string>& lines, bool restarted);
 
   std::filesystem::path folder_;
-  LogFollower follower_;
-  QFileSystemWatcher watcher_;
+  CallLogWatch calls_;
   QDoubleSpinBox* latitude_ = nullptr;
   QDoubleSpinBox* longitude_ = nullptr;
   QDoubleSpinBox* altitude_ = nullptr;

@@ -1,21 +1,41 @@
 #include "core/text_lines.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <system_error>
+#include <utility>
 
 namespace vantrel {
 
 std::optional<std::string_view> LineReader::Next() {
   if (rest_.empty()) return std::nullopt;
-  const char* terminators = ends_ == LineEnds::kCrOrCrLf ? "\r" : "\r\n";
-  const size_t end = rest_.find_first_of(terminators);
+  // Searches for single characters (memchr underneath) rather than
+  // find_first_of, which looks each character up in the set of terminators
+  // and costs more than the decoding of a short line. Any newline is sought a
+  // window at a time, so that neither search runs far past the line's end in
+  // a file that has only the other terminator.
+  size_t end = std::string_view::npos;
+  if (ends_ == LineEnds::kCrOrCrLf) {
+    end = rest_.find('\r');
+  } else {
+    constexpr size_t kWindow = 256;
+    for (size_t from = 0; from < rest_.size(); from += kWindow) {
+      const std::string_view window = rest_.substr(from, kWindow);
+      const size_t lf = window.find('\n');
+      const size_t cr = window.substr(0, lf).find('\r');
+      const size_t found = cr != std::string_view::npos ? cr : lf;
+      if (found != std::string_view::npos) {
+        end = from + found;
+        break;
+      }
+    }
+  }
   if (end == std::string_view::npos) {
     const std::string_view line = rest_;
     rest_ = {};
@@ -45,15 +65,35 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path,
     if (why != nullptr) *why = std::strerror(error);
     return std::nullopt;
   };
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(errno);
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return fail(errno);
   // A folder opens like a file here but has no content to read.
-  std::error_code ignored;
-  if (std::filesystem::is_directory(path, ignored)) return fail(EISDIR);
-  errno = 0;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail(errno != 0 ? errno : EIO);
-  std::string content((std::istreambuf_iterator<char>(in)),
-                      std::istreambuf_iterator<char>());
-  if (in.bad()) return fail(EIO);
+  if (S_ISDIR(info.st_mode)) return fail(EISDIR);
+  // Read in one go into a buffer of the file's size; a file whose size says
+  // nothing (a pipe, a file under /proc) or that grows meanwhile is read on
+  // in larger pieces until its end.
+  std::string content;
+  size_t filled = 0;
+  size_t capacity = info.st_size > 0 ? static_cast<size_t>(info.st_size) + 1
+                                     : size_t{1} << 16;
+  for (;;) {
+    content.resize(capacity);
+    const ssize_t got = ::read(fd, content.data() + filled, capacity - filled);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return fail(errno);
+    }
+    if (got == 0) break;
+    filled += static_cast<size_t>(got);
+    if (filled == capacity) capacity *= 2;
+  }
+  content.resize(filled);
   return content;
 }
 
@@ -67,6 +107,45 @@ bool Failed(std::string* why, const std::string& reason) {
 std::string SystemReason() { return std::strerror(errno); }
 
 }  // namespace
+std::optional<FileText> FileText::Open(const std::filesystem::path& path,
+                                       std::string* why) {
+  FileText file;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+      const size_t size = static_cast<size_t>(info.st_size);
+      // Populated at once, so the walk over the text takes no page faults.
+      void* mapping =
+          ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+      if (mapping != MAP_FAILED) {
+        file.mapping_ = mapping;
+        file.mapped_size_ = size;
+        file.text_ = std::string_view(static_cast<const char*>(mapping), size);
+      }
+    }
+    ::close(fd);
+  }
+  if (file.mapping_ == nullptr) {
+    std::optional<std::string> read = ReadWholeFile(path, why);
+    if (!read) return std::nullopt;
+    file.read_ = *std::move(read);
+    file.text_ = file.read_;
+  }
+  return file;
+}
+
+FileText::FileText(FileText&& other) noexcept
+    : mapping_(std::exchange(other.mapping_, nullptr)),
+      mapped_size_(std::exchange(other.mapped_size_, 0)),
+      read_(std::move(other.read_)),
+      text_(mapping_ != nullptr ? other.text_ : std::string_view(read_)) {
+  other.text_ = {};
+}
+
+FileText::~FileText() {
+  if (mapping_ != nullptr) ::munmap(mapping_, mapped_size_);
+}
 
 bool WriteFileReplacing(const std::filesystem::path& path,
                         std::string_view content, std::string* why) {

@@ -41,6 +41,34 @@ std::vector<std::string_view> SplitLines(std::string_view text, LineEnds ends);
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path,
                                          std::string* why = nullptr);
 
+// The whole content of a file, mapped into memory read-only rather than
+// copied: a large file is then neither copied out of the page cache nor
+// written into freshly zeroed memory first. A file that cannot be mapped (an
+// empty one, a pipe, a file under /proc) is read into memory instead. The
+// text stays as it was opened only while no one rewrites the file in place;
+// the system itself always replaces files by renaming.
+class FileText {
+ public:
+  // Nothing when the file cannot be read; `why`, when given, then receives
+  // the system's reason.
+  static std::optional<FileText> Open(const std::filesystem::path& path,
+                                      std::string* why = nullptr);
+  FileText(FileText&& other) noexcept;
+  FileText& operator=(FileText&&) = delete;
+  FileText(const FileText&) = delete;
+  ~FileText();
+
+  std::string_view text() const { return text_; }
+
+ private:
+  FileText() = default;
+
+  void* mapping_ = nullptr;
+  size_t mapped_size_ = 0;
+  std::string read_;  // the content when it could not be mapped
+  std::string_view text_;
+};
+
 // Writes `content` to a uniquely named file beside `path` and renames it into
 // place, so that a reader never sees a half-written file, a failed write
 // leaves the old file whole and two writers never share a scratch file. The

@@ -7,6 +7,7 @@
 #include "core/text_lines.h"
 #include "ingest/decode_report.h"
 #include "ingest/derive_weather_layers.h"
+#include "ingest/fix_line_endings.h"
 #include "ingest/load_counts.h"
 #include "ingest/store_weather_row.h"
 #include "weatherdb/schema.h"
@@ -112,24 +113,22 @@ void StoreReports(Load& load, std::string_view text) {
   WeatherRowWriter writer(load.db);
   LineReader lines(text, LineEnds::kCrOrCrLf);
   while (const std::optional<std::string_view> line = lines.Next()) {
-    if (const std::optional<WeatherRow> row =
-            DecodeReport(*line, load.random)) {
-      StoreWeatherRow(writer, *row, load.counts, load.frontend);
+    if (std::optional<WeatherRow> row = DecodeReport(*line, load.random)) {
+      StoreWeatherRow(writer, *std::move(row), load.counts, load.frontend);
     }
     // A long run of lines that add no row (repeated reports, stations not
     // in the database) must not freeze the window until the next hundredth
     // row; the window decides how often it really serves.
     load.frontend.ServePendingEvents();
   }
+  writer.Write();
 }
 
 // Empties Weather and fills it from the file: the first pass stores every
 // report, the second derives the layers of every row. Commits even when the
 // file gave no report, so a confirmed empty file leaves an empty table.
-std::optional<LoadResult> ReplaceWeather(Load& load, const fs::path& file) {
-  std::string description;
-  const std::optional<std::string> text = ReadWholeFile(file, &description);
-  if (!text) return FileError(load, file, description);
+std::optional<LoadResult> ReplaceWeather(Load& load, const fs::path& file,
+                                         std::string_view text) {
   std::optional<Transaction> transaction;
   try {
     transaction.emplace(load.db);
@@ -137,7 +136,7 @@ std::optional<LoadResult> ReplaceWeather(Load& load, const fs::path& file) {
   } catch (const DbError& error) {
     return FileError(load, file, error.what());
   }
-  StoreReports(load, *text);
+  StoreReports(load, text);
   const bool any_row =
       DeriveWeatherLayers(load.db, load.random, load.counts, load.frontend);
   transaction->Commit();
@@ -152,7 +151,10 @@ bool SelectStationsIsEmpty(Database& db) {
 
 LoadResult RunLoad(LoadState& state, const LoadEnvironment& env) {
   const fs::path file = WeatherFilePath(state, env.program_folder);
-  if (!state.UseLastWeather) FixLineEndings(file, env.program_folder);
+  // Read once, here: the file may be left unconverted (it cannot be
+  // rewritten), and the load reads the converted text all the same.
+  std::string text;
+  if (!state.UseLastWeather) text = FixLineEndings(file);
   Database db(env.program_folder / kDatabaseFileName);
   db.Execute(kLoadCacheSize);
   db.Execute(kReadersNeverWait);
@@ -168,7 +170,7 @@ LoadResult RunLoad(LoadState& state, const LoadEnvironment& env) {
     return {LoadOutcome::kDeclined, false, {}};
   }
   if (!state.UseLastWeather) {
-    if (std::optional<LoadResult> early = ReplaceWeather(load, file)) {
+    if (std::optional<LoadResult> early = ReplaceWeather(load, file, text)) {
       return *std::move(early);
     }
   }

@@ -1,6 +1,7 @@
 #include "ingest/store_weather_row.h"
 
-#include <ctime>
+#include <algorithm>
+#include <utility>
 
 namespace vantrel {
 
@@ -25,8 +26,50 @@ bool InTransaction(Database& db) {
 WeatherRowWriter::WeatherRowWriter(Database& db)
     : db_(db),
       in_transaction_(InTransaction(db)),
-      insert_(db.Prepare(kInsert)),
-      delete_(db.Prepare("DELETE FROM Weather WHERE ID = ?")) {}
+      insert_(db.Prepare(kInsert)) {}
+
+bool WeatherRowWriter::Keep(WeatherRow row) {
+  const std::time_t now = std::time(nullptr);
+  const uint64_t order = reports_++;
+  const auto [found, added] = by_id_.try_emplace(row.ID, kept_.size());
+  if (added) {
+    kept_.push_back({std::move(row), now, order});
+    return false;
+  }
+  Kept& kept = kept_[found->second];
+  kept.row = std::move(row);
+  kept.stored_at = now;
+  kept.last_report = order;
+  return true;
+}
+
+void WeatherRowWriter::Write() {
+  std::vector<const Kept*> order;
+  order.reserve(kept_.size());
+  for (const Kept& kept : kept_) order.push_back(&kept);
+  std::sort(order.begin(), order.end(), [](const Kept* a, const Kept* b) {
+    return a->last_report < b->last_report;
+  });
+  std::time_t text_second = -1;
+  std::string stored_at;
+  for (const Kept* kept : order) {
+    if (kept->stored_at != text_second) {
+      text_second = kept->stored_at;
+      stored_at = LocalTimestamp(text_second);
+    }
+    int result = SQLITE_ERROR;
+    try {
+      result = Insert(kept->row, stored_at);
+    } catch (const DbError& error) {
+      result = error.code();
+    }
+    if (result != SQLITE_DONE && TransactionLost()) {
+      throw DbError(result, "the load's transaction was rolled back");
+    }
+  }
+  kept_.clear();
+  by_id_.clear();
+}
 
 int WeatherRowWriter::Insert(const WeatherRow& row,
                              const std::string& stored_at) {
@@ -58,80 +101,25 @@ int WeatherRowWriter::Insert(const WeatherRow& row,
   return insert_.StepForResult();
 }
 
-bool WeatherRowWriter::DeleteById(const std::string& id) {
-  delete_.Reset();
-  delete_.Bind(1, id);
-  delete_.Step();
-  return db_.Changes() > 0;
-}
-
 bool WeatherRowWriter::TransactionLost() {
   return in_transaction_ && !InTransaction(db_);
 }
 
-const std::string& WeatherRowWriter::Now() {
-  const int64_t seconds = std::time(nullptr);
-  if (seconds != now_seconds_) {
-    now_seconds_ = seconds;
-    now_text_ = LocalTimestamp();
-  }
-  return now_text_;
-}
+std::string LocalTimestamp() { return LocalTimestamp(std::time(nullptr)); }
 
-std::string LocalTimestamp() {
-  const std::time_t now = std::time(nullptr);
+std::string LocalTimestamp(std::time_t when) {
   std::tm local{};
-  localtime_r(&now, &local);
+  localtime_r(&when, &local);
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
   return text;
 }
 
-namespace {
-
-enum class SaveResult { kSaved, kDuplicate, kFailed };
-
-bool IsDuplicateKey(int result) {
-  return result == SQLITE_CONSTRAINT_UNIQUE ||
-         result == SQLITE_CONSTRAINT_PRIMARYKEY;
-}
-
-SaveResult TrySave(WeatherRowWriter& writer, const WeatherRow& row,
-                   const std::string& stored_at) {
-  int result = SQLITE_ERROR;
-  try {
-    result = writer.Insert(row, stored_at);
-  } catch (const DbError& error) {
-    result = error.code();
-  }
-  if (result == SQLITE_DONE) return SaveResult::kSaved;
-  if (IsDuplicateKey(result)) return SaveResult::kDuplicate;
-  if (writer.TransactionLost()) {
-    throw DbError(result, "the load's transaction was rolled back");
-  }
-  return SaveResult::kFailed;
-}
-
-bool TryDelete(WeatherRowWriter& writer, const std::string& id) {
-  try {
-    return writer.DeleteById(id);
-  } catch (const DbError&) {
-    if (writer.TransactionLost()) throw;
-    return false;
-  }
-}
-
-}  // namespace
-
-void StoreWeatherRow(WeatherRowWriter& writer, const WeatherRow& row,
+void StoreWeatherRow(WeatherRowWriter& writer, WeatherRow row,
                      LoadCounts& counts, Frontend& frontend) {
-  const std::string& stored_at = writer.Now();
   // The station's earlier row gives way to its later report; the replaced row
   // was counted once already.
-  while (TrySave(writer, row, stored_at) == SaveResult::kDuplicate &&
-         TryDelete(writer, row.ID)) {
-    --counts.LoadedCount;
-  }
+  if (writer.Keep(std::move(row))) --counts.LoadedCount;
   ++counts.LoadedCount;
   if (counts.LoadedCount % kRowsPerProgressText == 0) {
     frontend.ShowStatus("Loaded " + std::to_string(counts.LoadedCount) +

@@ -1,13 +1,18 @@
 // The first pass of a load writes every decoded report as a row of Weather.
 //
-// One row per station: a later report of a station replaces the earlier row,
-// which the unique key on Weather.ID reveals when the new row is saved. The
-// statements are prepared once per load, so that storing a row costs a bound
-// insert and nothing more.
+// One row per station: a later report of a station replaces the earlier row
+// and puts the station last in the table's order, as if the earlier row were
+// deleted and the new one inserted. The replacing is settled in memory and
+// each station's row is written once when the pass ends, with one prepared
+// insert, so that a file in which stations report many times costs no more
+// SQL than one in which each reports once.
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "core/frontend.h"
 #include "ingest/load_counts.h"
@@ -16,42 +21,53 @@
 
 namespace vantrel {
 
-// The prepared insert and delete of one load, on the load's connection.
+// The rows of one load, kept until Write puts them into Weather on the load's
+// connection.
 class WeatherRowWriter {
  public:
   explicit WeatherRowWriter(Database& db);
 
-  // Saves the fields the first pass owns; `stored_at` fills Upd_Ts. Returns
-  // SQLITE_DONE, or the failure's extended result code (a duplicate ID is
-  // SQLITE_CONSTRAINT_UNIQUE): a duplicate is an expected outcome of every
-  // file in which a station reports twice.
+  // Keeps `row` as its station's row, stamped with the current second for
+  // Upd_Ts. Returns true when it replaced an earlier row of the station.
+  bool Keep(WeatherRow row);
+  // Inserts every kept row once, in the order the stations last reported, and
+  // forgets them. A row that cannot be saved (refused by the database, say)
+  // is lost and the others go on. Throws DbError only when the load's
+  // transaction has been rolled back, since nothing stored after that would
+  // last.
+  void Write();
+
+ private:
+  struct Kept {
+    WeatherRow row;
+    std::time_t stored_at = 0;
+    uint64_t last_report = 0;  // orders the stations by their last report
+  };
+
+  // Saves the fields the first pass owns; returns SQLITE_DONE or the
+  // failure's extended result code.
   int Insert(const WeatherRow& row, const std::string& stored_at);
-  // Deletes the row holding `id`; false when there is none.
-  bool DeleteById(const std::string& id);
   // True when the load's transaction was rolled back by a failure (a full
   // disk, say), so that nothing written from here on would be part of it.
   bool TransactionLost();
-  // The local date and time for Upd_Ts, formatted once a second.
-  const std::string& Now();
 
- private:
   Database& db_;
   bool in_transaction_;
   Statement insert_;
-  Statement delete_;
-  int64_t now_seconds_ = -1;
-  std::string now_text_;
+  std::vector<Kept> kept_;
+  std::unordered_map<std::string, size_t> by_id_;
+  uint64_t reports_ = 0;
 };
 
-// The local date and time as stored in Upd_Ts, "2026-04-20 12:56:03".
+// The local date and time as stored in Upd_Ts, "2026-04-20 12:56:03", now or
+// at `when`.
 std::string LocalTimestamp();
+std::string LocalTimestamp(std::time_t when);
 
-// Stores one decoded report, replacing an earlier row of the same station, and
+// Keeps one decoded report, replacing an earlier row of the same station, and
 // counts it in LoadedCount; every hundredth row shows "Loaded N stations." and
-// lets pending events run. A row that cannot be saved for another reason is
-// lost but still counted. Throws DbError only when the load's transaction has
-// been rolled back under it, since nothing stored after that would last.
-void StoreWeatherRow(WeatherRowWriter& writer, const WeatherRow& row,
+// lets pending events run. The rows reach the table at the writer's Write.
+void StoreWeatherRow(WeatherRowWriter& writer, WeatherRow row,
                      LoadCounts& counts, Frontend& frontend);
 
 }  // namespace vantrel

@@ -8,6 +8,7 @@
 #include "core/numbers.h"
 #include "ingest/store_weather_row.h"
 #include "ingest/temp_weather_db.h"
+#include "testing/numbered.h"
 #include "testing/recording_frontend.h"
 #include "testing/scripted_random.h"
 
@@ -285,6 +286,7 @@ TEST_F(DeriveWeatherLayersTest, DerivesEveryRowOnceAndShowsProgress) {
   temp_.AddStations({{"KATL", 100, true, "3338N", "08426W"},
                      {"K\";X", 1000, false, "3338N", "08426W"}});
   for (const char* id : {"KATL", "K\";X", "ZZZZ"}) Store(id);
+  writer_.Write();
   ScriptedRandom random = ScriptedRandom::Always(0.5f);
   EXPECT_TRUE(DeriveWeatherLayers(db_, random, counts_, frontend_));
   EXPECT_EQ(counts_.ProcessedCount, 3);
@@ -320,7 +322,8 @@ class TrackingCycleFrontend : public RecordingFrontend {
 };
 
 TEST_F(DeriveWeatherLayersTest, TheProgressTextComesBackAfterEveryRow) {
-  for (int i = 0; i < 250; ++i) Store("K" + std::to_string(100 + i));
+  for (int i = 0; i < 250; ++i) Store(testing::Numbered("K", 100 + i));
+  writer_.Write();
   ScriptedRandom random = ScriptedRandom::Always(0.5f);
   TrackingCycleFrontend frontend;
   EXPECT_TRUE(DeriveWeatherLayers(db_, random, counts_, frontend));

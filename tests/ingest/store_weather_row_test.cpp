@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ingest/temp_weather_db.h"
 #include "testing/recording_frontend.h"
@@ -62,6 +64,8 @@ class StoreWeatherRowTest : public ::testing::Test {
 
 TEST_F(StoreWeatherRowTest, WritesTheFirstPassFields) {
   Store(RowOf("KATL", 22));
+  EXPECT_EQ(temp_.WeatherRows(), 0) << "kept until the pass ends";
+  writer_.Write();
   Statement row = db_.Prepare(
       "SELECT ID, Observation, Time, cl1Base, cl1Top, cl1CoverCode, "
       "Cl1Coverage, cl2CoverCode, Visibility, Pressure, Dew, t0Deg, w0Dir, "
@@ -94,12 +98,31 @@ TEST_F(StoreWeatherRowTest, ALaterReportReplacesTheStationsRow) {
   Store(RowOf("EGLL", 12));
   Store(RowOf("KATL", 30));
   EXPECT_EQ(counts_.LoadedCount, 2);
+  writer_.Write();
   Statement rows = db_.Prepare("SELECT ID, t0Deg FROM Weather ORDER BY rowid");
   ASSERT_TRUE(rows.Step());
   EXPECT_EQ(rows.ColumnText(0), "EGLL");
   ASSERT_TRUE(rows.Step());
   EXPECT_EQ(rows.ColumnText(0), "KATL") << "the replacement comes last";
   EXPECT_EQ(rows.ColumnInt(1), 30);
+  EXPECT_FALSE(rows.Step());
+}
+
+TEST_F(StoreWeatherRowTest, StationsFollowTheOrderOfTheirLastReports) {
+  const std::vector<std::pair<const char*, int16_t>> reports = {
+      {"KATL", 1}, {"EGLL", 2}, {"KJFK", 3}, {"KATL", 4},
+      {"EGLL", 5}, {"RJTT", 6}, {"EGLL", 7}};
+  for (const auto& [id, temperature] : reports) Store(RowOf(id, temperature));
+  EXPECT_EQ(counts_.LoadedCount, 4);
+  writer_.Write();
+  Statement rows = db_.Prepare("SELECT ID, t0Deg FROM Weather ORDER BY rowid");
+  const std::vector<std::pair<std::string, int>> expected = {
+      {"KJFK", 3}, {"KATL", 4}, {"RJTT", 6}, {"EGLL", 7}};
+  for (const auto& [id, temperature] : expected) {
+    ASSERT_TRUE(rows.Step());
+    EXPECT_EQ(rows.ColumnText(0), id);
+    EXPECT_EQ(rows.ColumnInt(1), temperature) << id;
+  }
   EXPECT_FALSE(rows.Step());
 }
 
@@ -125,6 +148,7 @@ TEST_F(StoreWeatherRowTest, IdsWithQuotesAndSemicolonsAreStoredLikeAnyOther) {
   for (const char* id : {"K\";X", "K';D", "--;'"}) Store(RowOf(id));
   Store(RowOf("K';D", 5));
   EXPECT_EQ(counts_.LoadedCount, 3);
+  writer_.Write();
   Statement find = db_.Prepare("SELECT t0Deg FROM Weather WHERE ID = ?");
   find.Bind(1, "K';D");
   ASSERT_TRUE(find.Step());
@@ -139,6 +163,7 @@ TEST_F(StoreWeatherRowTest, ARowThatCannotBeSavedIsLostButCounted) {
   Store(RowOf("XXXX"));
   Store(RowOf("KATL"));
   EXPECT_EQ(counts_.LoadedCount, 2);
+  writer_.Write();
   EXPECT_EQ(temp_.WeatherRows(), 1);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "simweather/standin_folder.h"
+#include "testing/numbered.h"
 #include "testing/recording_frontend.h"
 #include "weatherdb/schema.h"
 #include "weatherdb/sqlite.h"
@@ -172,7 +173,8 @@ TEST_F(ChangeStationTest, MapsTheStoredPrecipitationCode) {
       {-1.0, "-1"},      {8.75, "8.75"}};
   std::vector<std::string> expected;
   for (size_t i = 0; i < cases.size(); ++i) {
-    const std::string id = "P" + std::to_string(100 + i);
+    const std::string id =
+        testing::Numbered("P", static_cast<long long>(100 + i));
     Store(With(SampleRow(id), "Precip", cases[i].first));
     ASSERT_EQ(Change(id), std::nullopt);
     expected.push_back("upd_RainSnow " + cases[i].second + " 1");
@@ -209,7 +211,8 @@ TEST_F(ChangeStationTest, DerivesTheCloudTypes) {
   std::vector<std::string> cloud2;
   for (size_t i = 0; i < cases.size(); ++i) {
     const CloudCase& c = cases[i];
-    const std::string id = "C" + std::to_string(100 + i);
+    const std::string id =
+        testing::Numbered("C", static_cast<long long>(100 + i));
     Fields row = With(SampleRow(id), "Thunder", c.thunder);
     row = With(row, "cl1Base", c.cl1_base);
     row = With(row, "cl2Base", c.cl2_base);
@@ -249,7 +252,8 @@ TEST_F(ChangeStationTest, EmptyOrOversizedFieldMeansNoWeatherAndAnError) {
       {"t0Alt", 3e9},
       {"w1Top", -2147483648.5 - 1}};
   for (size_t i = 0; i < cases.size(); ++i) {
-    const std::string id = "E" + std::to_string(100 + i);
+    const std::string id =
+        testing::Numbered("E", static_cast<long long>(100 + i));
     Store(With(SampleRow(id), cases[i].first, cases[i].second));
     const std::optional<std::string> error = Change(id);
     ASSERT_TRUE(error.has_value()) << cases[i].first;

@@ -85,9 +85,16 @@ TEST(TessmetLibraryTest, UnreadablePositionReadsAsZero) {
   folder.InstallLibrary();
   TessmetLibrary tessmet(folder.LibraryPath());
   EXPECT_EQ(tessmet.get_curr_lat(), 0);  // no simulator yet
-  for (const char* text : {"51.5 -0.25 2000", "51.5 -0.25\n", "51.5 x 2000\n",
-                           "51.5 -0.25 2000\n9\n", ""}) {
+  // Not one line of three finite numbers: cut short, not a number, too
+  // long, empty, or a value that is not finite.
+  for (const char* text :
+       {"51.5 -0.25 2000", "51.5 -0.25\n", "51.5 x 2000\n",
+        "51.5 -0.25 2000\n9\n", "", "nan -0.25 2000\n", "51.5 -nan 2000\n",
+        "51.5 -0.25 NaN\n", "inf -0.25 2000\n", "51.5 -INF 2000\n",
+        "51.5 -0.25 infinity\n", "51.5 -0.25 1e999\n"}) {
     folder.WriteFile("fs98sim.pos", text);
+    EXPECT_EQ(tessmet.get_curr_lat(), 0) << text;
+    EXPECT_EQ(tessmet.get_curr_lon(), 0) << text;
     EXPECT_EQ(tessmet.get_alt(), 0) << text;
   }
 }

@@ -64,6 +64,52 @@ TEST(LogFollowerTest, ReplacedLogIsReadFromItsStartWhateverItsLength) {
   EXPECT_FALSE(follower.restarted());
 }
 
+// Two logs of the same length ending in the same line: only the file itself
+// tells them apart, whether the new one was written after the old one was
+// removed or written beside it and renamed over it.
+TEST(LogFollowerTest, ReplacedLogIsReadEvenWhenItEndsLikeTheOldOne) {
+  const vantrel::testing::TestFolder scratch;
+  const std::filesystem::path log = scratch / kCallLogFileName;
+  const std::filesystem::path beside = scratch / "tessmet.log.new";
+  LogFollower follower(log);
+  Append(log, "upd_visib 20\nupd_RainSnow 0 0\n");
+  EXPECT_THAT(follower.NewLines(),
+              ElementsAre("upd_visib 20", "upd_RainSnow 0 0"));
+
+  std::filesystem::remove(log);
+  Append(log, "upd_visib 30\nupd_RainSnow 0 0\n");
+  EXPECT_THAT(follower.NewLines(),
+              ElementsAre("upd_visib 30", "upd_RainSnow 0 0"));
+  EXPECT_TRUE(follower.restarted());
+
+  Append(beside, "upd_visib 40\nupd_RainSnow 0 0\n");
+  std::filesystem::rename(beside, log);
+  EXPECT_THAT(follower.NewLines(),
+              ElementsAre("upd_visib 40", "upd_RainSnow 0 0"));
+  EXPECT_TRUE(follower.restarted());
+}
+
+// Emptied or written anew in place, the log is still the same file: what it
+// holds tells.
+TEST(LogFollowerTest, LogRewrittenInPlaceIsReadFromItsStart) {
+  const vantrel::testing::TestFolder scratch;
+  const std::filesystem::path log = scratch / kCallLogFileName;
+  LogFollower follower(log);
+  Append(log, "upd_visib 20\n");
+  EXPECT_THAT(follower.NewLines(), ElementsAre("upd_visib 20"));
+
+  std::ofstream(log, std::ios::binary | std::ios::trunc) << "upd_visib 3\n";
+  EXPECT_THAT(follower.NewLines(), ElementsAre("upd_visib 3"));
+  EXPECT_TRUE(follower.restarted());
+
+  std::ofstream(log, std::ios::binary | std::ios::trunc);
+  EXPECT_THAT(follower.NewLines(), IsEmpty());
+  EXPECT_TRUE(follower.restarted());
+  Append(log, "upd_visib 4\n");
+  EXPECT_THAT(follower.NewLines(), ElementsAre("upd_visib 4"));
+  EXPECT_FALSE(follower.restarted());
+}
+
 TEST(CallLogTest, AppendedLinesParseBackToTheirValues) {
   const vantrel::testing::TestFolder scratch;
   const std::filesystem::path& folder = scratch.path();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/text_lines.h"
+#include "testing/numbered.h"
 #include "testing/test_folder.h"
 #include "weatherdb/code_table_file.h"
 
@@ -93,7 +94,8 @@ TEST(ParseWaypointListTest, RefusesWhatItCannotRead) {
 
 std::string Records(int count) {
   std::string text;
-  for (int i = 0; i < count; ++i) text += "W" + std::to_string(i) + ",1,2\r\n";
+  for (int i = 0; i < count; ++i)
+    text += testing::Numbered("W", i) + ",1,2\r\n";
   return text;
 }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "testing/numbered.h"
 #include "testing/recording_frontend.h"
 #include "testing/test_folder.h"
 #include "weatherdb/schema.h"
@@ -62,7 +63,7 @@ TEST(FindClosestStationTest, MoreThan32767StationsAreSearched) {
   StationList list;
   for (int i = 0; i < 40000; ++i) {
     list.entries.push_back(
-        {"S" + std::to_string(i), i * 0.001, 0, "N", "", ""});
+        {testing::Numbered("S", i), i * 0.001, 0, "N", "", ""});
   }
   EXPECT_EQ(FindClosestStation(list, 39.999, 0, frontend), "S39999 - N");
 }

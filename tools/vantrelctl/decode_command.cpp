@@ -98,7 +98,9 @@ int RunDecode(Args args) {
     return Fail(*error);
   }
   const std::filesystem::path path(options.file);
-  const std::optional<std::string> text = ReadWholeFile(path);
+  // Mapped, not copied: for a large file the copy would cost a good part of
+  // the decoding itself.
+  const std::optional<FileText> text = FileText::Open(path);
   if (!text) {
     return Fail("decode: cannot read \"" + path.string() + "\"");
   }
@@ -106,7 +108,7 @@ int RunDecode(Args args) {
   SeededRandom random =
       options.seed ? SeededRandom(*options.seed) : SeededRandom::FromClock();
   // The file is read as the load sees it once its line ends are repaired.
-  LineReader lines(*text, LineEnds::kAnyNewline);
+  LineReader lines(text->text(), LineEnds::kAnyNewline);
   uint64_t accepted = 0;
   std::string out;
   while (const std::optional<std::string_view> line = lines.Next()) {
