@@ -167,7 +167,6 @@ void StripWidget::ParentWindow() {
                   MessageIcon::kInformation);
     return;
   }
-  show();
   window_layer_.Embed(*this, sim_window_);
 }
 

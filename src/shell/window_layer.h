@@ -29,11 +29,11 @@ class WindowLayer {
   // when there is none or no window system to ask.
   static NativeWindow FindTopLevelWindow(std::string_view class_name);
 
-  // Makes `widget` a native child window of `parent`; it keeps its position,
-  // now counted in the parent's client area.
+  // Makes `widget` a native child window of `parent` and shows it; it keeps
+  // its position, now counted in the parent's client area.
   void Embed(QWidget& widget, NativeWindow parent);
 
-  // Puts `widget` back into the window of its parent widget.
+  // Puts `widget` back into its parent widget; it is hidden then.
   void TakeBack(QWidget& widget);
 
   // Moves `widget` with the mouse from the press just received (at
@@ -51,6 +51,10 @@ class WindowLayer {
 
  private:
   class MoveFilter;
+
+  // The widget's place in its parent, and a move there.
+  QPoint Position(QWidget& widget) const;
+  void MoveTo(QWidget& widget, QPoint to);
 
   QPointer<QWindow> host_;  // the foreign parent, wrapped
   NativeWindow host_id_ = 0;

@@ -67,6 +67,11 @@ std::vector<xcb_window_t> Children(xcb_connection_t* connection,
                                    std::make_reverse_iterator(first));
 }
 
+// Sends what Qt has queued, so a re-parenting is done when the call returns.
+void Flush() {
+  if (xcb_connection_t* connection = Connection()) xcb_flush(connection);
+}
+
 std::optional<QSize> WindowSize(xcb_connection_t* connection,
                                 xcb_window_t window) {
   Reply<xcb_get_geometry_reply_t> reply(xcb_get_geometry_reply(
@@ -81,13 +86,15 @@ std::optional<QSize> WindowSize(xcb_connection_t* connection,
 // pointer until the button is released) and moves the widget by as much.
 class WindowLayer::MoveFilter final : public QObject {
  public:
-  MoveFilter(QWidget& widget, QPoint press_in_widget, QPointF press_global,
-             std::optional<QSize> parent_size, std::function<void()> done)
+  MoveFilter(QWidget& widget, QPoint start, QPoint press_in_widget,
+             QPointF press_global, std::optional<QSize> parent_size,
+             std::function<void(QPoint)> move_to, std::function<void()> done)
       : widget_(&widget),
         press_in_widget_(press_in_widget),
         press_global_(press_global),
-        start_(widget.pos()),
+        start_(start),
         parent_size_(parent_size),
+        move_to_(std::move(move_to)),
         done_(std::move(done)) {}
 
   std::function<void()> TakeDone() { return std::move(done_); }
@@ -107,7 +114,7 @@ class WindowLayer::MoveFilter final : public QObject {
         pointer.setX(std::clamp(pointer.x(), 0, parent_size_->width() - 1));
         pointer.setY(std::clamp(pointer.y(), 0, parent_size_->height() - 1));
       }
-      widget_->move(pointer - press_in_widget_);
+      move_to_(pointer - press_in_widget_);
     } else if (event->type() == QEvent::MouseButtonRelease) {
       Finish();
     }
@@ -130,6 +137,7 @@ class WindowLayer::MoveFilter final : public QObject {
   QPointF press_global_;
   QPoint start_;
   std::optional<QSize> parent_size_;
+  std::function<void(QPoint)> move_to_;
   std::function<void()> done_;
   bool finished_ = false;
 };
@@ -164,10 +172,14 @@ NativeWindow WindowLayer::FindTopLevelWindow(std::string_view class_name) {
 }
 
 void WindowLayer::Embed(QWidget& widget, NativeWindow parent) {
-  // Only the strip needs a window of its own; its siblings in the main
-  // window stay drawn by the main window.
-  QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
-  widget.setAttribute(Qt::WA_NativeWindow);
+  // Inside its own program the strip is a plain child of the main window;
+  // in another program's window it becomes a window of its own, painted
+  // from a buffer of its own (the main window's buffer ends at the main
+  // window's edge, and the strip lies beyond it).
+  const QPoint position = Position(widget);
+  if (!widget.isWindow()) {
+    widget.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+  }
   widget.winId();
   QWindow* own = widget.windowHandle();
   if (own == nullptr) return;
@@ -176,16 +188,20 @@ void WindowLayer::Embed(QWidget& widget, NativeWindow parent) {
   own->setParent(host);
   host_ = host;
   host_id_ = parent;
+  MoveTo(widget, position);
+  widget.show();
+  Flush();
   // The wrapper of the earlier parent goes only now that the strip's window
   // is no longer its child: deleting it earlier would take the strip along.
   if (old_host) old_host->deleteLater();
 }
 
 void WindowLayer::TakeBack(QWidget& widget) {
-  QWindow* own = widget.windowHandle();
-  QWidget* home = widget.parentWidget();
-  if (own != nullptr && home != nullptr && host_) {
-    own->setParent(home->window()->windowHandle());
+  if (widget.isWindow() && widget.parentWidget() != nullptr) {
+    const QPoint position = Position(widget);
+    widget.setWindowFlags(Qt::Widget);
+    widget.move(position);
+    Flush();
   }
   if (host_) host_->deleteLater();
   host_ = nullptr;
@@ -202,13 +218,44 @@ void WindowLayer::StartMove(QWidget& widget, QPoint press_in_widget,
   } else if (widget.parentWidget() != nullptr) {
     parent_size = widget.parentWidget()->size();
   }
-  auto* filter = new MoveFilter(widget, press_in_widget, press_global,
-                                parent_size, std::move(done));
+  QPointer<QWidget> moving(&widget);
+  auto* filter = new MoveFilter(
+      widget, Position(widget), press_in_widget, press_global, parent_size,
+      [this, moving](QPoint to) {
+        if (moving) MoveTo(*moving, to);
+      },
+      std::move(done));
   QObject::connect(filter, &QObject::destroyed, [this, filter] {
     if (move_ == filter) move_ = nullptr;
   });
   move_ = filter;
   QCoreApplication::instance()->installEventFilter(filter);
+}
+
+// Embedded, the strip is a window of its own whose place in the foreign
+// parent only the X server knows for sure; Qt counts a window's place on the
+// screen.
+QPoint WindowLayer::Position(QWidget& widget) const {
+  xcb_connection_t* connection = Connection();
+  if (host_id_ == 0 || connection == nullptr) return widget.pos();
+  Reply<xcb_get_geometry_reply_t> reply(xcb_get_geometry_reply(
+      connection,
+      xcb_get_geometry(connection, static_cast<xcb_window_t>(widget.winId())),
+      nullptr));
+  return reply ? QPoint(reply->x, reply->y) : widget.pos();
+}
+
+void WindowLayer::MoveTo(QWidget& widget, QPoint to) {
+  xcb_connection_t* connection = Connection();
+  if (host_id_ == 0 || connection == nullptr) {
+    widget.move(to);
+    return;
+  }
+  const uint32_t place[] = {static_cast<uint32_t>(to.x()),
+                            static_cast<uint32_t>(to.y())};
+  xcb_configure_window(connection, static_cast<xcb_window_t>(widget.winId()),
+                       XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+  xcb_flush(connection);
 }
 
 void WindowLayer::GiveFocus(NativeWindow window) {
