@@ -48,7 +48,7 @@ std::string TextOfWidth(const QFont& font, int pixels) {
   const QFontMetrics metrics(font);
   std::string text = "KATL";
   while (metrics.horizontalAdvance(QString::fromStdString(text)) < pixels) {
-    text += " wind 270 at 10";
+    text += " 27";
   }
   return text;
 }

@@ -66,7 +66,7 @@ std::optional<std::string> Ticker::ScrollOnce(const std::string& text, int rate,
 void Ticker::WaitForStep(Pacer::Clock::time_point& deadline, int rate) {
   deadline += std::chrono::milliseconds(rate);
   const Pacer::Clock::time_point now = pacer_.Now();
-  if (now > deadline) deadline = now;
+  if (now - deadline > kLongestCatchUp) deadline = now;
   pacer_.WaitUntil(deadline);
 }
 

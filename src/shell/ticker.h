@@ -17,6 +17,7 @@ inline constexpr const char* kAquiringWeatherData = "Aquiring Weather Data...";
 inline constexpr int kWaitingMilliseconds = 2000;
 // The box starts this far right of the visible area.
 inline constexpr int kStartGap = 10;
+inline constexpr std::chrono::milliseconds kLongestCatchUp(20);
 
 // The strip's controls as the ticker moves and writes them.
 class TickerView {
@@ -109,8 +110,9 @@ class Ticker {
   std::optional<std::string> ScrollOnce(const std::string& text, int rate,
                                         bool may_raise);
   // The wait after a step: until the step's time on a fixed schedule, so
-  // that small delays do not add up; a step that came late starts the
-  // schedule again from now instead of hurrying the next ones.
+  // that small delays do not add up (the next steps catch up). A step later
+  // than kLongestCatchUp starts the schedule again from now instead, so the
+  // text never jumps by more than that.
   void WaitForStep(Pacer::Clock::time_point& deadline, int rate);
   std::optional<std::string> TakeNewerText();
   void ReturnToIdle();

@@ -186,15 +186,27 @@ TEST_F(TickerTest, NewerTextTakesOverTheRunningScrollWithoutNesting) {
   ExpectIdle();
 }
 
-TEST_F(TickerTest, LateStepRestartsTheScheduleInsteadOfHurrying) {
-  pacer_.on_wait = [this](size_t count) {
-    if (count == 5) pacer_.now += std::chrono::milliseconds(50);
+TEST_F(TickerTest, LateStepsCatchUpALittleAndRestartWhenFarBehind) {
+  struct Case {
+    int late_ms;
+    std::vector<long> next_waits;  // from the step after the late one
   };
-  strip_.ScrollTicker("");
-  ASSERT_GT(pacer_.waits.size(), 8u);
-  EXPECT_EQ(pacer_.waits[5], 0);  // the late step goes at once
-  EXPECT_EQ(pacer_.waits[6], 4);  // and the next waits a whole step
-  EXPECT_EQ(pacer_.waits[7], 4);
+  const Case cases[] = {
+      {10, {-6, -2, 2, 4}},  // the schedule holds: two steps at once
+      {50, {0, 4, 4, 4}},    // too far behind: a new schedule from now
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.late_ms);
+    pacer_.waits.clear();
+    pacer_.on_wait = [&](size_t count) {
+      if (count == 5) pacer_.now += std::chrono::milliseconds(c.late_ms);
+    };
+    strip_.ScrollTicker("");
+    ASSERT_GT(pacer_.waits.size(), 9u);
+    EXPECT_EQ(
+        std::vector<long>(pacer_.waits.begin() + 5, pacer_.waits.begin() + 9),
+        c.next_waits);
+  }
 }
 
 }  // namespace
