@@ -2,9 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QScreen>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -12,7 +10,7 @@
 
 #include "briefing/briefing.h"
 #include "shell/custom_weather_files.h"
-#include "shell/twips.h"
+#include "shell/window_look.h"
 #include "shell/wx_notice.h"
 #include "simweather/change_station.h"
 #include "weatherdb/code_table_builder.h"
@@ -28,16 +26,7 @@ constexpr const char* kReady = "Ready...";
 constexpr int kRateMaxLength = 2;
 
 const QColor kWindowGrey(192, 192, 192);
-const QColor kCyan(0, 255, 255);
 const QColor kAutoGreen(0, 128, 0);
-
-void Paint(QWidget& widget, const QColor& background, const QColor& text) {
-  QPalette palette = widget.palette();
-  palette.setColor(QPalette::Window, background);
-  palette.setColor(QPalette::WindowText, text);
-  widget.setPalette(palette);
-  widget.setAutoFillBackground(true);
-}
 
 // A status line: black, cyan text, a single border.
 QLabel* MakeStatusLine(QWidget* parent, const char* name, const QString& text,
@@ -112,6 +101,11 @@ void Tolm::BuildControls() {
   setObjectName("Tolm");
   setWindowTitle(kProgramTitle);
   setFixedSize(Pixels(4155), Pixels(1950));
+  // The buttons and the scroll settings keep the small dialog face the
+  // window was designed with; the status lines ask for Arial themselves.
+  QFont dialog_font("MS Sans Serif");
+  dialog_font.setPointSizeF(8.25);
+  setFont(dialog_font);
   Paint(*this, kWindowGrey, Qt::black);
 
   closest_ =
@@ -179,25 +173,18 @@ void Tolm::BuildControls() {
   });
 }
 
-void Tolm::CentreOnScreen() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  if (screen == nullptr) return;
-  const QRect area = screen->availableGeometry();
-  move(area.center() - rect().center());
-}
-
 bool Tolm::Start() {
   strip_->hide();
   timer2_.start();
   if (!ReadSettingsFile()) {
-    CentreOnScreen();
+    CentreOnScreen(*this);
     show();
     dialogs_->Tell(kProgramTitle, kStartupFailedText,
                    MessageIcon::kInformation);
     return true;
   }
   status_->setText(kLoadingData);
-  CentreOnScreen();
+  CentreOnScreen(*this);
   show();
   QCoreApplication::processEvents();
 

@@ -96,7 +96,6 @@ class Tolm final : public QWidget {
 
  private:
   void BuildControls();
-  void CentreOnScreen();
   bool ReadSettingsFile();
   void ApplySettings(const ProgramSettings& settings);
   ProgramSettings CurrentSettings() const;

@@ -3,12 +3,11 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPalette>
 #include <optional>
 #include <string>
 
 #include "shell/dialogs.h"
-#include "shell/twips.h"
+#include "shell/window_look.h"
 
 namespace vantrel {
 
@@ -21,15 +20,6 @@ constexpr int kLettersPerRow = 13;
 
 const QColor kStripGrey(224, 224, 224);
 const QColor kBorderGrey(128, 128, 128);
-const QColor kCyan(0, 255, 255);
-
-void Paint(QWidget& widget, const QColor& background, const QColor& text) {
-  QPalette palette = widget.palette();
-  palette.setColor(QPalette::Window, background);
-  palette.setColor(QPalette::WindowText, text);
-  widget.setPalette(palette);
-  widget.setAutoFillBackground(true);
-}
 
 QLabel* MakeKey(QWidget* parent, const QString& name, const QString& caption,
                 const QRect& rect, Qt::Alignment alignment) {

@@ -1,9 +1,6 @@
 #include "shell/wx_notice.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-
-#include "shell/twips.h"
+#include "shell/window_look.h"
 
 namespace vantrel {
 
@@ -20,13 +17,6 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption,
   label->setGeometry(rect);
   label->hide();
   return label;
-}
-
-void CentreOnScreen(QWidget& window) {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  if (screen == nullptr) return;
-  const QRect area = screen->availableGeometry();
-  window.move(area.center() - window.rect().center());
 }
 
 }  // namespace
