@@ -88,6 +88,11 @@ Tolm::Tolm(Options options)
       },
       [this](std::string_view id) { return Brief(id); },
       [this](std::string_view caption) { ShowClosest(caption); }});
+  strip_->Connect(StripEnvironment{
+      TickerSettings{[this] { return text1_->text().toStdString(); },
+                     [this] { return CurrentSettings().optimize; }},
+      *tessmet_, load_.station_list, frontend_,
+      [this](std::string_view id) { return Brief(id); }});
 }
 
 Tolm::~Tolm() = default;

@@ -1,5 +1,9 @@
 #include "shell/strip_widget.h"
 
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+#include <optional>
 #include <string>
 
 #include "shell/dialogs.h"
@@ -28,7 +32,48 @@ QLabel* MakeKey(QWidget* parent, const QString& name, const QString& caption,
   return key;
 }
 
+PrintedBox* MakeBox(QWidget* parent, const char* name, const QRect& rect) {
+  auto* box = new PrintedBox(parent);
+  box->setObjectName(name);
+  box->setFont(StatusFont());
+  box->setGeometry(rect);
+  Paint(*box, Qt::black, kCyan);
+  return box;
+}
+
+std::optional<MouseButton> KeyButton(Qt::MouseButton button) {
+  switch (button) {
+    case Qt::LeftButton:
+      return MouseButton::kLeft;
+    case Qt::RightButton:
+      return MouseButton::kRight;
+    case Qt::MiddleButton:
+      return MouseButton::kMiddle;
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace
+
+void PrintedBox::Print(const QString& text) {
+  printed_ = text;
+  update();
+}
+
+void PrintedBox::Clear() {
+  if (printed_.isEmpty()) return;
+  printed_.clear();
+  update();
+}
+
+void PrintedBox::paintEvent(QPaintEvent*) {
+  if (printed_.isEmpty()) return;
+  QPainter painter(this);
+  painter.setFont(font());
+  painter.setPen(palette().color(QPalette::WindowText));
+  painter.drawText(QPoint(0, QFontMetrics(font()).ascent()), printed_);
+}
 
 StripWidget::StripWidget(QWidget* parent, Dialogs& dialogs)
     : QWidget(parent), dialogs_(dialogs) {
@@ -38,31 +83,28 @@ StripWidget::StripWidget(QWidget* parent, Dialogs& dialogs)
   BuildControls();
 }
 
+StripWidget::~StripWidget() = default;
+
 void StripWidget::BuildControls() {
-  picture2_ = new QWidget(this);
-  picture2_->setObjectName("Picture2");
-  picture2_->setGeometry(TwipsRect(30, 30, 3480, 720));
-  Paint(*picture2_, Qt::black, kCyan);
+  picture2_ = MakeBox(this, "Picture2", TwipsRect(30, 30, 3480, 720));
+  scroll_box_ = MakeBox(picture2_, "ScrollBox", TwipsRect(0, 0, 3480, 240));
 
-  scroll_box_ = new QWidget(picture2_);
-  scroll_box_->setObjectName("ScrollBox");
-  scroll_box_->setGeometry(TwipsRect(0, 0, 3480, 240));
-  Paint(*scroll_box_, Qt::black, kCyan);
-
+  // Captions stand at the top of their keys, centred across them.
+  const Qt::Alignment centred = Qt::AlignHCenter | Qt::AlignTop;
   for (int i = 0; i < 2 * kLettersPerRow; ++i) {
     const int row = i / kLettersPerRow;
     const int column = i % kLettersPerRow;
-    keys_[static_cast<size_t>(i)] = MakeKey(
-        picture2_, QString("KeyPad(%1)").arg(i), QString(),
-        TwipsRect(kKeyLefts[column], kKeyTops[row], 225, 240), Qt::AlignCenter);
+    keys_[static_cast<size_t>(i)] =
+        MakeKey(picture2_, QString("KeyPad(%1)").arg(i), QString(),
+                TwipsRect(kKeyLefts[column], kKeyTops[row], 225, 240), centred);
   }
   keys_[kClearKey] = MakeKey(picture2_, "KeyPad(26)", "Clear",
-                             TwipsRect(2895, 240, 585, 240), Qt::AlignCenter);
+                             TwipsRect(2895, 240, 585, 240), centred);
   keys_[kSendKey] = MakeKey(picture2_, "KeyPad(27)", "Send",
-                            TwipsRect(2895, 480, 585, 240), Qt::AlignCenter);
+                            TwipsRect(2895, 480, 585, 240), centred);
   keys_[kEntryKey] =
       MakeKey(scroll_box_, "KeyPad(28)", "Weather for KATL...",
-              TwipsRect(0, 0, 1875, 240), Qt::AlignLeft | Qt::AlignVCenter);
+              TwipsRect(0, 0, 1875, 240), Qt::AlignLeft | Qt::AlignTop);
 
   for (int i = 0; i < kBorderCount; ++i) {
     auto* line = new QWidget(this);
@@ -70,11 +112,26 @@ void StripWidget::BuildControls() {
     Paint(*line, kBorderGrey, kBorderGrey);
     borders_[static_cast<size_t>(i)] = line;
   }
+
+  picture2_->installEventFilter(this);
+  scroll_box_->installEventFilter(this);
+  for (QLabel* key : keys_) key->installEventFilter(this);
+  for (QWidget* line : borders_) line->installEventFilter(this);
+}
+
+void StripWidget::Connect(StripEnvironment env) {
+  Pacer& pacer = env.pacer != nullptr ? *env.pacer : own_pacer_;
+  ThreadPriority& priority =
+      env.priority != nullptr ? *env.priority : own_priority_;
+  ticker_ =
+      std::make_unique<Ticker>(*this, pacer, priority, std::move(env.settings));
+  keypad_ = std::make_unique<Keypad>(
+      KeypadEnvironment{*this, env.tessmet, env.stations, env.frontend, *this,
+                        std::move(env.brief)});
 }
 
 void StripWidget::SetKeypadCaptions() {
-  keys_[kEntryKey]->clear();
-  keys_[kEntryKey]->adjustSize();
+  SetEntry("");
   for (int i = 0; i < 2 * kLettersPerRow; ++i) {
     keys_[static_cast<size_t>(i)]->setText(QString(QChar('A' + i)));
   }
@@ -94,20 +151,138 @@ void StripWidget::LayOut() {
 void StripWidget::ShowInMainWindow() { show(); }
 
 void StripWidget::ParentWindow() {
-  // No simulator window can be found yet on this platform: the strip stays
-  // where it is, as when the simulator is not running.
-  dialogs_.Tell("Notice!",
-                "Flight Simulator is not detected! Please load Flight "
-                "Simulator and try again. ",
-                MessageIcon::kInformation);
+  sim_window_ = WindowLayer::FindTopLevelWindow(kSimulatorClass);
+  if (sim_window_ == 0) {
+    dialogs_.Tell(kNoticeTitle, kSimulatorNotDetected,
+                  MessageIcon::kInformation);
+    return;
+  }
+  window_layer_.Embed(*this, sim_window_);
+}
+
+void StripWidget::TakeStripBack() {
+  window_layer_.TakeBack(*this);
+  hide();
+}
+
+bool StripWidget::TickerBusy() const {
+  return ticker_ != nullptr && ticker_->TickerBusy();
 }
 
 void StripWidget::ScrollTicker(std::string_view text) {
-  // Until the ticker moves the line, the briefing stands on the entry row.
-  ticker_busy_ = true;
-  keys_[kEntryKey]->setText(ToQString(text));
-  keys_[kEntryKey]->adjustSize();
-  ticker_busy_ = false;
+  if (ticker_ != nullptr) ticker_->ScrollTicker(text);
+}
+
+// Presses on the keys go to the keypad; presses on the rest of the strip
+// drag it, and a release gives the keyboard back to the simulator.
+bool StripWidget::eventFilter(QObject* watched, QEvent* event) {
+  const bool press = event->type() == QEvent::MouseButtonPress ||
+                     event->type() == QEvent::MouseButtonDblClick;
+  const bool release = event->type() == QEvent::MouseButtonRelease;
+  if (!press && !release) return QWidget::eventFilter(watched, event);
+  auto* mouse = static_cast<QMouseEvent*>(event);
+  const int key = KeyIndex(watched);
+  if (key >= 0) {
+    if (!press) return true;
+    RememberPress(*static_cast<QWidget*>(watched), *mouse);
+    const std::optional<MouseButton> button = KeyButton(mouse->button());
+    if (button && keypad_ != nullptr) keypad_->MouseDown(key, *button);
+    return true;
+  }
+  if (press) {
+    RememberPress(*static_cast<QWidget*>(watched), *mouse);
+    FormDrag();
+    if (IsBorder(watched)) FocusSimWindow();
+  } else {
+    FocusSimWindow();
+  }
+  return true;
+}
+
+void StripWidget::mousePressEvent(QMouseEvent* event) {
+  RememberPress(*this, *event);
+  FormDrag();
+}
+
+void StripWidget::mouseReleaseEvent(QMouseEvent*) { FocusSimWindow(); }
+
+int StripWidget::KeyIndex(const QObject* object) const {
+  for (int i = 0; i < kKeyCount; ++i) {
+    if (keys_[static_cast<size_t>(i)] == object) return i;
+  }
+  return -1;
+}
+
+bool StripWidget::IsBorder(const QObject* object) const {
+  for (const QWidget* line : borders_) {
+    if (line == object) return true;
+  }
+  return false;
+}
+
+void StripWidget::RememberPress(const QWidget& source,
+                                const QMouseEvent& event) {
+  press_in_strip_ = source.mapTo(this, event.position().toPoint());
+  press_global_ = event.globalPosition();
+}
+
+void StripWidget::FormDrag() {
+  window_layer_.StartMove(*this, press_in_strip_, press_global_,
+                          [this] { FocusSimWindow(); });
+}
+
+void StripWidget::FocusSimWindow() { WindowLayer::GiveFocus(sim_window_); }
+
+void StripWidget::MoveScrollBox(int left) { scroll_box_->move(left, 0); }
+
+void StripWidget::SetScrollBoxWidth(int width) {
+  scroll_box_->resize(width, scroll_box_->height());
+}
+
+int StripWidget::SetEntryCaption(std::string_view caption) {
+  // The ticker takes the row over: what was typed is used up.
+  entry_.clear();
+  return ShowOnEntryRow(caption);
+}
+
+int StripWidget::ShowOnEntryRow(std::string_view text) {
+  QLabel* label = keys_[kEntryKey];
+  const QString shown = ToQString(text);
+  label->setText(shown);
+  label->resize(QFontMetrics(label->font()).horizontalAdvance(shown),
+                label->height());
+  return label->width();
+}
+
+void StripWidget::SetEntryVisible(bool visible) {
+  keys_[kEntryKey]->setVisible(visible);
+}
+
+void StripWidget::WriteOnPicture2(std::string_view text) {
+  picture2_->Print(ToQString(text));
+}
+
+void StripWidget::ClearPicture2() { picture2_->Clear(); }
+
+void StripWidget::WriteOnScrollBox(std::string_view text) {
+  scroll_box_->Print(ToQString(text));
+}
+
+void StripWidget::ClearScrollBox() { scroll_box_->Clear(); }
+
+std::string StripWidget::Caption(int key) const {
+  return Key(key)->text().toStdString();
+}
+
+void StripWidget::SetCaption(int key, std::string_view caption) {
+  Key(key)->setText(ToQString(caption));
+}
+
+// While a scroll runs the row shows the scrolling text; what is typed then
+// waits in the entry, for a Send during the scroll.
+void StripWidget::SetEntry(std::string_view entry) {
+  entry_ = std::string(entry);
+  if (!TickerBusy()) ShowOnEntryRow(entry_);
 }
 
 }  // namespace vantrel

@@ -6,37 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "testing/position_tessmet.h"
 #include "testing/recording_frontend.h"
 
 namespace vantrel {
 namespace {
 
+using testing::PositionTessmet;
 using testing::RecordingFrontend;
-
-// A simulator that only tells where the aircraft is.
-class PositionTessmet final : public Tessmet {
- public:
-  std::optional<std::string> Open() override { return missing; }
-  double get_curr_lat() override { return latitude; }
-  double get_curr_lon() override { return longitude; }
-  double get_alt() override { return 0; }
-  void upd_temps(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                 int32_t, double) override {}
-  void upd_visib(double) override {}
-  void upd_cloud1(int32_t, int32_t, double, int32_t, int32_t, int32_t,
-                  double) override {}
-  void upd_cloud2(int32_t, int32_t, double, int32_t, int32_t, int32_t,
-                  double) override {}
-  void upd_wind0(int32_t, int32_t, double, double, int32_t) override {}
-  void upd_wind1(int32_t, double, int32_t, double, double, int32_t) override {}
-  void upd_wind2(int32_t, double, int32_t, double, double, int32_t) override {}
-  void upd_wind3(int32_t, double, int32_t, double, double, int32_t) override {}
-  void upd_RainSnow(double, double) override {}
-
-  std::optional<std::string> missing;
-  double latitude = 0;
-  double longitude = 0;
-};
 
 class FakeTicker final : public TickerPort {
  public:
