@@ -33,5 +33,6 @@ int RunBrief(Args args);
 int RunBuildCodes(Args args);
 int RunBuildWpt(Args args);
 int RunApply(Args args);
+int RunDownload(Args args);
 
 }  // namespace vantrel::ctl
