@@ -37,6 +37,11 @@ constexpr const char* kDownloadFileName = "tolm.txt";
 // the file before it commits: a spill would lock out the readers that run
 // while the load lets pending events run.
 constexpr const char* kLoadCacheSize = "PRAGMA cache_size = -16384";
+// With a write-ahead log the tracking cycle and the briefing, which run while
+// the load serves events, read the previous weather without waiting for the
+// load's transaction, however much of it has spilled to the file. The mode is
+// kept in the file, so it is set once.
+constexpr const char* kReadersNeverWait = "PRAGMA journal_mode = WAL";
 
 class BusyFlag {
  public:
@@ -149,6 +154,7 @@ LoadResult RunLoad(LoadState& state, const LoadEnvironment& env) {
   if (!state.UseLastWeather) FixLineEndings(file, env.program_folder);
   Database db(env.program_folder / kDatabaseFileName);
   db.Execute(kLoadCacheSize);
+  db.Execute(kReadersNeverWait);
   std::optional<SeededRandom> own_random;
   RandomSource& random =
       env.random ? *env.random : own_random.emplace(SeededRandom::FromClock());

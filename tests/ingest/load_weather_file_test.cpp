@@ -460,3 +460,22 @@ TEST(FixLineEndingsFailureTest, AProgramFolderThatCannotBeWrittenLosesNothing) {
 
 }  // namespace
 }  // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+// However much of a large load spills to the file before it commits, the
+// previous weather stays readable: the database keeps a write-ahead log.
+TEST_F(LoadWeatherFileTest, ALoadLeavesTheDatabaseInWriteAheadLogMode) {
+  LoadState state;
+  RecordingFrontend frontend;
+  ASSERT_EQ(LoadText(state, kMetarFile, frontend).outcome,
+            LoadOutcome::kCompleted);
+  Database db(temp_.database(), Database::Mode::kReadOnly);
+  Statement mode = db.Prepare("PRAGMA journal_mode");
+  ASSERT_TRUE(mode.Step());
+  EXPECT_EQ(mode.ColumnText(0), "wal");
+}
+
+}  // namespace
+}  // namespace vantrel
