@@ -116,6 +116,10 @@ void StoreReports(Load& load, std::string_view text) {
             DecodeReport(*line, load.random)) {
       StoreWeatherRow(writer, *row, load.counts, load.frontend);
     }
+    // A long run of lines that add no row (repeated reports, stations not
+    // in the database) must not freeze the window until the next hundredth
+    // row; the window decides how often it really serves.
+    load.frontend.ServePendingEvents();
   }
 }
 

@@ -107,6 +107,11 @@ void Tolm::BuildControls() {
   setObjectName("Tolm");
   setWindowTitle(kProgramTitle);
   setFixedSize(Pixels(4155), Pixels(1950));
+  // The buttons and the scroll settings keep the small dialog face the
+  // window was designed with; the status lines ask for Arial themselves.
+  QFont dialog_font("MS Sans Serif");
+  dialog_font.setPointSizeF(8.25);
+  setFont(dialog_font);
   Paint(*this, kWindowGrey, Qt::black);
 
   closest_ =

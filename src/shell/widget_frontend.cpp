@@ -43,8 +43,12 @@ void WidgetFrontend::Tell(std::string_view title, std::string_view text,
 void WidgetFrontend::ServePendingEvents() {
   const Clock::time_point now = Clock::now();
   if (now - last_served_ < kServeInterval) return;
-  longest_gap_ = std::max(longest_gap_, now - last_served_);
+  if (now - last_served_ > longest_gap_) {
+    longest_gap_ = now - last_served_;
+    longest_gap_status_ = status_at_last_serve_;
+  }
   Flush();
+  status_at_last_serve_ = status_.text().toStdString();
   QCoreApplication::processEvents();
   last_served_ = Clock::now();
 }

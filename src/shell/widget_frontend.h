@@ -36,6 +36,8 @@ class WidgetFrontend final : public Frontend {
     return longest_gap_;
   }
   void ResetGapMeasure();
+  // The status text shown when the longest gap began: where the load was.
+  const std::string& longest_gap_status() const { return longest_gap_status_; }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -47,6 +49,8 @@ class WidgetFrontend final : public Frontend {
   bool has_pending_ = false;
   Clock::time_point last_served_;
   Clock::duration longest_gap_{};
+  std::string status_at_last_serve_;
+  std::string longest_gap_status_;
 };
 
 }  // namespace vantrel
