@@ -7,6 +7,7 @@
 #include "core/text_lines.h"
 #include "ingest/decode_report.h"
 #include "ingest/derive_weather_layers.h"
+#include "ingest/fix_line_endings.h"
 #include "ingest/load_counts.h"
 #include "ingest/store_weather_row.h"
 #include "weatherdb/schema.h"
@@ -128,10 +129,8 @@ void StoreReports(Load& load, std::string_view text) {
 // confirmed commits even when it gave no report, leaving an empty table; a
 // downloaded one without a report (a web site's error page) rolls back, so
 // an unreachable site never costs the pilot the weather already loaded.
-std::optional<LoadResult> ReplaceWeather(Load& load, const fs::path& file) {
-  std::string description;
-  const std::optional<std::string> text = ReadWholeFile(file, &description);
-  if (!text) return FileError(load, file, description);
+std::optional<LoadResult> ReplaceWeather(Load& load, const fs::path& file,
+                                         std::string_view text) {
   std::optional<Transaction> transaction;
   try {
     transaction.emplace(load.db);
@@ -139,7 +138,7 @@ std::optional<LoadResult> ReplaceWeather(Load& load, const fs::path& file) {
   } catch (const DbError& error) {
     return FileError(load, file, error.what());
   }
-  StoreReports(load, *text);
+  StoreReports(load, text);
   const bool any_row =
       DeriveWeatherLayers(load.db, load.random, load.counts, load.frontend);
   if (!any_row && load.state.FromDownload) return NoWeather(load);
@@ -155,7 +154,10 @@ bool SelectStationsIsEmpty(Database& db) {
 
 LoadResult RunLoad(LoadState& state, const LoadEnvironment& env) {
   const fs::path file = WeatherFilePath(state, env.program_folder);
-  if (!state.UseLastWeather) FixLineEndings(file, env.program_folder);
+  // Read once, here: the file may be left unconverted (it cannot be
+  // rewritten), and the load reads the converted text all the same.
+  std::string text;
+  if (!state.UseLastWeather) text = FixLineEndings(file);
   Database db(env.program_folder / kDatabaseFileName);
   db.Execute(kLoadCacheSize);
   db.Execute(kReadersNeverWait);
@@ -171,7 +173,7 @@ LoadResult RunLoad(LoadState& state, const LoadEnvironment& env) {
     return {LoadOutcome::kDeclined, false, {}};
   }
   if (!state.UseLastWeather) {
-    if (std::optional<LoadResult> early = ReplaceWeather(load, file)) {
+    if (std::optional<LoadResult> early = ReplaceWeather(load, file, text)) {
       return *std::move(early);
     }
   }

@@ -56,15 +56,4 @@ LoadResult LoadWeatherFile(LoadState& state, const LoadEnvironment& env);
 std::filesystem::path WeatherFilePath(const LoadState& state,
                                       const std::filesystem::path& folder);
 
-// Gives a file with LF line ends CR LF line ends, so that the load finds its
-// lines; commas and blanks right after a comma go. A file with ten or more
-// lines ending at CR is left as it is; a shorter one has its lines ended at
-// LF, CR LF or CR, its last line kept even without a terminator. The text is
-// written to tolmtmp.txt in the program's folder and renamed into place, or
-// written beside the file where that rename cannot cross file systems, so
-// the file's text is never lost. Throws std::runtime_error when the file
-// cannot be read or replaced.
-void FixLineEndings(const std::filesystem::path& file,
-                    const std::filesystem::path& program_folder);
-
 }  // namespace vantrel

@@ -1,7 +1,6 @@
 #include "ingest/load_weather_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -256,6 +255,37 @@ TEST_F(LoadWeatherFileTest, AMissingFileEndsTheLoadQuietly) {
   EXPECT_TRUE(frontend.messages.empty());
 }
 
+TEST_F(LoadWeatherFileTest, AFileThatIsNotRewrittenIsLoadedConverted) {
+  // A second name keeps the file from being replaced by a converted copy.
+  WriteFile(file_, "");
+  fs::create_hard_link(file_, temp_.folder() / "second.txt");
+  LoadState state;
+  RecordingFrontend frontend;
+  const LoadResult result = LoadText(state, kMetarFile, frontend);
+  EXPECT_EQ(result.outcome, LoadOutcome::kCompleted) << result.error;
+  EXPECT_EQ(Weather().size(), 3u);
+  EXPECT_EQ(ReadFile(file_), kMetarFile);
+}
+
+TEST_F(LoadWeatherFileTest, ADeviceIsRefusedBeforeTheQuestion) {
+  LoadState state;
+  RecordingFrontend first;
+  ASSERT_EQ(LoadText(state, kMetarFile, first).outcome,
+            LoadOutcome::kCompleted);
+  const std::vector<StoredWeather> stored = Weather();
+
+  state.WeatherFileName = "/dev/null";
+  RecordingFrontend frontend;
+  frontend.answers.push_back(true);
+  const LoadResult result = Load(state, frontend);
+  EXPECT_EQ(result.outcome, LoadOutcome::kFailed);
+  EXPECT_EQ(result.error,
+            "cannot read /dev/null: it is a device, not a weather file");
+  EXPECT_TRUE(frontend.questions.empty());
+  EXPECT_EQ(Weather(), stored);
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
 TEST_F(LoadWeatherFileTest, OldRowsThatCannotBeDeletedEndTheLoadWithAMessage) {
   LoadState state;
   RecordingFrontend first;
@@ -386,76 +416,6 @@ TEST_F(LoadWeatherFileTest, AProcessKilledMidLoadLeavesThePreviousWeather) {
       },
       ::testing::ExitedWithCode(3), "");
   EXPECT_EQ(Weather(), stored);
-}
-
-struct LineEndCase {
-  const char* name;
-  std::string before;
-  std::string after;
-};
-
-void PrintTo(const LineEndCase& c, std::ostream* out) { *out << c.name; }
-
-class FixLineEndingsTest : public ::testing::TestWithParam<LineEndCase> {};
-
-TEST_P(FixLineEndingsTest, RewritesOnlyWhatNeedsIt) {
-  testing::TempWeatherDb temp;
-  const fs::path file = temp.folder() / "in.txt";
-  WriteFile(file, GetParam().before);
-  FixLineEndings(file, temp.folder());
-  EXPECT_EQ(ReadFile(file), GetParam().after);
-  EXPECT_FALSE(fs::exists(temp.folder() / "tolmtmp.txt"));
-}
-
-std::string TenCrLfLinesWithCommas() {
-  std::string text;
-  for (int i = 0; i < 10; ++i) text += "KATL, 161152Z\r\n";
-  return text;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FixLineEndingsTest,
-    ::testing::Values(
-        LineEndCase{"Lf", "A 1\nB 2\n", "A 1\r\nB 2\r\n"},
-        LineEndCase{"LfWithoutFinalLf", "A 1\nB 2", "A 1\r\nB 2\r\n"},
-        LineEndCase{"ShortCrLf", "A 1\r\nB 2\r\n", "A 1\r\nB 2\r\n"},
-        LineEndCase{"ShortCr", "A 1\rB 2\r", "A 1\r\nB 2\r\n"},
-        LineEndCase{"Empty", "", ""},
-        LineEndCase{"Commas", "A,  B, C,D\n", "A BCD\r\n"},
-        LineEndCase{"TenCrLfLines", TenCrLfLinesWithCommas(),
-                    TenCrLfLinesWithCommas()}),
-    [](const ::testing::TestParamInfo<LineEndCase>& info) {
-      return info.param.name;
-    });
-
-TEST(FixLineEndingsFailureTest, AFileThatCannotBeReadThrows) {
-  testing::TempWeatherDb temp;
-  EXPECT_THROW(FixLineEndings(temp.folder() / "missing.txt", temp.folder()),
-               std::runtime_error);
-}
-
-TEST(FixLineEndingsFailureTest, AFileOnAnotherFileSystemKeepsItsText) {
-  testing::TempWeatherDb program;
-  testing::TempWeatherDb other(fs::path("/dev/shm"));
-  struct stat a {
-  }, b{};
-  if (stat(program.folder().c_str(), &a) != 0 ||
-      stat(other.folder().c_str(), &b) != 0 || a.st_dev == b.st_dev) {
-    GTEST_SKIP() << "no second file system to test on";
-  }
-  const fs::path file = other.folder() / "metar.txt";
-  WriteFile(file, "A 1\nB 2");
-  FixLineEndings(file, program.folder());
-  EXPECT_EQ(ReadFile(file), "A 1\r\nB 2\r\n");
-  EXPECT_FALSE(fs::exists(program.folder() / "tolmtmp.txt"));
-}
-
-TEST(FixLineEndingsFailureTest, AProgramFolderThatCannotBeWrittenLosesNothing) {
-  testing::TempWeatherDb temp;
-  const fs::path file = temp.folder() / "metar.txt";
-  WriteFile(file, "A 1\nB 2\n");
-  FixLineEndings(file, temp.folder() / "no-such-folder");
-  EXPECT_EQ(ReadFile(file), "A 1\r\nB 2\r\n");
 }
 
 }  // namespace
