@@ -20,17 +20,6 @@
 namespace vantrel {
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "download_window_test";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
-  static QApplication app(argc, argv);
-  return app;
-}
-
 class RecordingHost : public DownloadHost {
  public:
   void ShowScheduleOn(bool on) override { indicator.push_back(on); }
@@ -45,7 +34,6 @@ class RecordingHost : public DownloadHost {
 class DownloadWindowTest : public ::testing::Test {
  protected:
   DownloadWindowTest() {
-    App();
     std::ofstream(folder_ / kLinksFileName, std::ios::binary)
         << "  http://a/one.txt\r\n\r\nhttp://b/{HH}Z.TXT  \r\n";
     window_ = std::make_unique<DownloadWindow>(state_, folder_.path(), host_);
