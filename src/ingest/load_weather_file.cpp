@@ -125,8 +125,10 @@ void StoreReports(Load& load, std::string_view text) {
 }
 
 // Empties Weather and fills it from the file: the first pass stores every
-// report, the second derives the layers of every row. Commits even when the
-// file gave no report, so a confirmed empty file leaves an empty table.
+// report, the second derives the layers of every row. A file the user
+// confirmed commits even when it gave no report, leaving an empty table; a
+// downloaded one without a report (a web site's error page) rolls back, so
+// an unreachable site never costs the pilot the weather already loaded.
 std::optional<LoadResult> ReplaceWeather(Load& load, const fs::path& file,
                                          std::string_view text) {
   std::optional<Transaction> transaction;
@@ -139,6 +141,7 @@ std::optional<LoadResult> ReplaceWeather(Load& load, const fs::path& file,
   StoreReports(load, text);
   const bool any_row =
       DeriveWeatherLayers(load.db, load.random, load.counts, load.frontend);
+  if (!any_row && load.state.FromDownload) return NoWeather(load);
   transaction->Commit();
   if (!any_row) return NoWeather(load);
   return std::nullopt;

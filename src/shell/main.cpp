@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/program_folder.h"
+#include "shell/auto_download.h"
 #include "shell/main_window.h"
 
 int main(int argc, char* argv[]) {
@@ -14,6 +15,7 @@ int main(int argc, char* argv[]) {
   vantrel::Tolm::Options options;
   options.folder = vantrel::ProgramFolder();
   vantrel::Tolm window(std::move(options));
+  vantrel::AutoDownload auto_download(window);
   if (!window.Start()) return 1;
   return QApplication::exec();
 }

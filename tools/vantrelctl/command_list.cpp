@@ -37,6 +37,10 @@ constexpr auto kCommands = std::to_array<Command>({
      "send the stored weather of station ID to the simulator through the "
      "program folder's Tessmet",
      RunApply},
+    {"download", "URL",
+     "fetch a METAR file into the program folder's tolm.txt and load it "
+     "without a question ({HH} and {HH-1} stand for UTC hours)",
+     RunDownload},
 });
 }  // namespace
 

@@ -34,5 +34,6 @@ int RunBuildCodes(Args args);
 int RunBuildWpt(Args args);
 int RunApply(Args args);
 int RunCoverage(Args args);
+int RunDownload(Args args);
 
 }  // namespace vantrel::ctl
