@@ -97,6 +97,16 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path,
   return content;
 }
 
+namespace {
+
+bool Failed(std::string* why, const std::string& reason) {
+  if (why != nullptr) *why = reason;
+  return false;
+}
+
+std::string SystemReason() { return std::strerror(errno); }
+
+}  // namespace
 std::optional<FileText> FileText::Open(const std::filesystem::path& path,
                                        std::string* why) {
   FileText file;
@@ -138,26 +148,56 @@ FileText::~FileText() {
 }
 
 bool WriteFileReplacing(const std::filesystem::path& path,
-                        std::string_view content) {
-  std::filesystem::path temp = path;
-  temp += ".part";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      std::error_code ignored;
-      std::filesystem::remove(temp, ignored);
-      return false;
-    }
-  }
+                        std::string_view content, std::string* why) {
   std::error_code error;
-  std::filesystem::rename(temp, path, error);
-  if (error) {
-    std::filesystem::remove(temp, error);
-    return false;
+  std::filesystem::path target = path;
+  if (std::filesystem::is_symlink(path, error)) {
+    target = std::filesystem::weakly_canonical(path, error);
+    if (error) return Failed(why, error.message());
+  }
+  mode_t mode = 0644;
+  struct stat old_file;
+  if (::stat(target.c_str(), &old_file) == 0) {
+    if (!S_ISREG(old_file.st_mode)) return Failed(why, "not a regular file");
+    mode = old_file.st_mode & 07777;
+  }
+
+  std::string temp = target.string() + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return Failed(why, SystemReason());
+  const char* data = content.data();
+  size_t left = content.size();
+  bool written = true;
+  while (left > 0) {
+    const ssize_t n = ::write(fd, data, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      written = false;
+      break;
+    }
+    data += n;
+    left -= static_cast<size_t>(n);
+  }
+  std::string reason = written ? std::string() : SystemReason();
+  if (written && ::fchmod(fd, mode) != 0) {
+    written = false;
+    reason = SystemReason();
+  }
+  if (written && ::fsync(fd) != 0) {
+    written = false;
+    reason = SystemReason();
+  }
+  if (::close(fd) != 0 && written) {
+    written = false;
+    reason = SystemReason();
+  }
+  if (written && ::rename(temp.c_str(), target.c_str()) != 0) {
+    written = false;
+    reason = SystemReason();
+  }
+  if (!written) {
+    ::unlink(temp.c_str());
+    return Failed(why, reason);
   }
   return true;
 }

@@ -38,6 +38,11 @@ constexpr const char* kDownloadFileName = "tolm.txt";
 // the file before it commits: a spill would lock out the readers that run
 // while the load lets pending events run.
 constexpr const char* kLoadCacheSize = "PRAGMA cache_size = -16384";
+// With a write-ahead log the tracking cycle and the briefing, which run while
+// the load serves events, read the previous weather without waiting for the
+// load's transaction, however much of it has spilled to the file. The mode is
+// kept in the file, so it is set once.
+constexpr const char* kReadersNeverWait = "PRAGMA journal_mode = WAL";
 
 class BusyFlag {
  public:
@@ -111,13 +116,19 @@ void StoreReports(Load& load, std::string_view text) {
     if (std::optional<WeatherRow> row = DecodeReport(*line, load.random)) {
       StoreWeatherRow(writer, *std::move(row), load.counts, load.frontend);
     }
+    // A long run of lines that add no row (repeated reports, stations not
+    // in the database) must not freeze the window until the next hundredth
+    // row; the window decides how often it really serves.
+    load.frontend.ServePendingEvents();
   }
   writer.Write();
 }
 
 // Empties Weather and fills it from the file: the first pass stores every
-// report, the second derives the layers of every row. Commits even when the
-// file gave no report, so a confirmed empty file leaves an empty table.
+// report, the second derives the layers of every row. A file the user
+// confirmed commits even when it gave no report, leaving an empty table; a
+// downloaded one without a report (a web site's error page) rolls back, so
+// an unreachable site never costs the pilot the weather already loaded.
 std::optional<LoadResult> ReplaceWeather(Load& load, const fs::path& file,
                                          std::string_view text) {
   std::optional<Transaction> transaction;
@@ -130,6 +141,7 @@ std::optional<LoadResult> ReplaceWeather(Load& load, const fs::path& file,
   StoreReports(load, text);
   const bool any_row =
       DeriveWeatherLayers(load.db, load.random, load.counts, load.frontend);
+  if (!any_row && load.state.FromDownload) return NoWeather(load);
   transaction->Commit();
   if (!any_row) return NoWeather(load);
   return std::nullopt;
@@ -148,6 +160,7 @@ LoadResult RunLoad(LoadState& state, const LoadEnvironment& env) {
   if (!state.UseLastWeather) text = FixLineEndings(file);
   Database db(env.program_folder / kDatabaseFileName);
   db.Execute(kLoadCacheSize);
+  db.Execute(kReadersNeverWait);
   std::optional<SeededRandom> own_random;
   RandomSource& random =
       env.random ? *env.random : own_random.emplace(SeededRandom::FromClock());

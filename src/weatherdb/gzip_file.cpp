@@ -16,8 +16,12 @@ std::optional<std::string> ReadGzipFile(const std::filesystem::path& path) {
     const int read = gzread(file.get(), buffer, sizeof buffer);
     if (read < 0) return std::nullopt;
     if (read == 0) break;
+    // zlib passes a file without the gzip header through as it is; such a
+    // file is not what its name claims.
+    if (gzdirect(file.get())) return std::nullopt;
     content.append(buffer, static_cast<size_t>(read));
   }
+  if (gzdirect(file.get())) return std::nullopt;
   int error = Z_OK;
   gzerror(file.get(), &error);
   if (error != Z_OK && error != Z_STREAM_END) return std::nullopt;

@@ -8,8 +8,8 @@
 
 namespace vantrel {
 
-// The uncompressed content, or nothing when the file cannot be read or is
-// not valid gzip data. A file that is not compressed is read as it is.
+// The uncompressed content, or nothing when the file cannot be read, is cut
+// off or is not gzip data (an empty file is not either).
 std::optional<std::string> ReadGzipFile(const std::filesystem::path& path);
 
 }  // namespace vantrel

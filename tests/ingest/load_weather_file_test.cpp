@@ -225,6 +225,25 @@ TEST_F(LoadWeatherFileTest, ADownloadAsksNothingAndTellsNothing) {
   EXPECT_EQ(Weather().size(), 3u);
 }
 
+TEST_F(LoadWeatherFileTest, ADownloadWithoutReportsKeepsThePreviousWeather) {
+  LoadState state;
+  state.FromDownload = true;
+  RecordingFrontend frontend;
+  WriteFile(temp_.folder() / "tolm.txt", kMetarFile);
+  ASSERT_EQ(Load(state, frontend).outcome, LoadOutcome::kCompleted);
+  const std::vector<StoredWeather> before = Weather();
+  for (const char* page :
+       {"<html><body>Service unavailable</body></html>\r\n", ""}) {
+    WriteFile(temp_.folder() / "tolm.txt", page);
+    const LoadResult result = Load(state, frontend);
+    EXPECT_EQ(result.outcome, LoadOutcome::kNoWeather);
+    EXPECT_FALSE(result.start_tracking);
+    EXPECT_EQ(Weather(), before) << "after \"" << page << "\"";
+    EXPECT_EQ(state.station_list.entries.size(), 3u);
+  }
+  EXPECT_TRUE(frontend.messages.empty());
+}
+
 TEST_F(LoadWeatherFileTest, AMissingFileEndsTheLoadQuietly) {
   LoadState state;
   state.WeatherFileName = temp_.folder() / "no-such-file.txt";
@@ -398,6 +417,25 @@ TEST_F(LoadWeatherFileTest, AProcessKilledMidLoadLeavesThePreviousWeather) {
       },
       ::testing::ExitedWithCode(3), "");
   EXPECT_EQ(Weather(), stored);
+}
+
+}  // namespace
+}  // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+// However much of a large load spills to the file before it commits, the
+// previous weather stays readable: the database keeps a write-ahead log.
+TEST_F(LoadWeatherFileTest, ALoadLeavesTheDatabaseInWriteAheadLogMode) {
+  LoadState state;
+  RecordingFrontend frontend;
+  ASSERT_EQ(LoadText(state, kMetarFile, frontend).outcome,
+            LoadOutcome::kCompleted);
+  Database db(temp_.database(), Database::Mode::kReadOnly);
+  Statement mode = db.Prepare("PRAGMA journal_mode");
+  ASSERT_TRUE(mode.Step());
+  EXPECT_EQ(mode.ColumnText(0), "wal");
 }
 
 }  // namespace

@@ -41,9 +41,23 @@ TEST_F(ReadGzipFileTest, ReadsACompressedFileWhole) {
   EXPECT_EQ(ReadGzipFile(path_), content);
 }
 
-TEST_F(ReadGzipFileTest, ReadsAPlainFileAsItIs) {
-  ASSERT_TRUE(WriteFileReplacing(path_, "plain\n"));
-  EXPECT_EQ(ReadGzipFile(path_), "plain\n");
+TEST_F(ReadGzipFileTest, RefusesAFileThatIsNotGzipData) {
+  std::string random_bytes(4096, '\0');
+  unsigned state = 12;
+  for (char& byte : random_bytes) {
+    state = state * 1103515245 + 12345;
+    byte = static_cast<char>(state >> 16);
+  }
+  for (const std::string& content :
+       {std::string(), std::string(kStationList), random_bytes}) {
+    ASSERT_TRUE(WriteFileReplacing(path_, content));
+    EXPECT_EQ(ReadGzipFile(path_), std::nullopt) << content.size() << " bytes";
+  }
+}
+
+TEST_F(ReadGzipFileTest, ReadsACompressedEmptyText) {
+  WriteCompressed("");
+  EXPECT_EQ(ReadGzipFile(path_), "");
 }
 
 TEST_F(ReadGzipFileTest, AMissingOrCutOffFileGivesNothing) {

@@ -34,5 +34,7 @@ int RunBuildCodes(Args args);
 int RunBuildWpt(Args args);
 int RunApply(Args args);
 int RunUseSimulator(Args args);
+int RunCoverage(Args args);
+int RunDownload(Args args);
 
 }  // namespace vantrel::ctl

@@ -1,0 +1,125 @@
+// A download of a 10 MB METAR document from a server on this machine: the
+// whole GetMetar (fetch, load, tracking step) beside the load of the same file
+// as "vantrelctl load" does it, and the fetch alone. Each reports the longest
+// time the window would have gone without serving its events.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+#include "core/text_lines.h"
+#include "download/get_metar.h"
+#include "ingest/load_weather_file.h"
+#include "load_fixture.h"
+#include "testing/loopback_http_server.h"
+
+namespace vantrel {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// 10,000 stations reporting 20 times each: about 10 MB of CR LF lines.
+constexpr int kStations = 10000;
+constexpr int kRounds = 20;
+
+// Measures the gaps between the moments pending events are served.
+class GapFrontend : public bench::QuietFrontend {
+ public:
+  void Start() { last_ = Clock::now(); }
+  void ServePendingEvents() override {
+    const Clock::time_point now = Clock::now();
+    longest_ = std::max(longest_, now - last_);
+    last_ = now;
+  }
+  void Stop() { ServePendingEvents(); }
+  double LongestGapMs() const {
+    return std::chrono::duration<double, std::milli>(longest_).count();
+  }
+
+ private:
+  Clock::time_point last_ = Clock::now();
+  Clock::duration longest_{};
+};
+
+struct ServedFile {
+  ServedFile() : fixture(kStations, kRounds, "served.txt") {
+    body = ReadWholeFile(fixture.file).value_or("");
+    server.Answer("/metar.txt", 200, body);
+  }
+  bench::LoadFixture fixture;
+  std::string body;
+  testing::LoopbackHttpServer server;
+};
+
+void BM_GetMetar10MB(benchmark::State& state) {
+  ServedFile served;
+  GapFrontend frontend;
+  DownloadEnvironment env{served.fixture.folder, frontend, [] {}};
+  DownloadState download;
+  LoadState load;
+  for (auto _ : state) {
+    frontend.Start();
+    const DownloadResult result =
+        GetMetar(served.server.Url("/metar.txt"), download, load, env);
+    frontend.Stop();
+    if (!result.ok) {
+      state.SkipWithError(result.reason.c_str());
+      break;
+    }
+  }
+  state.counters["MB"] = static_cast<double>(served.body.size()) / (1 << 20);
+  state.counters["longest_gap_ms"] = frontend.LongestGapMs();
+}
+BENCHMARK(BM_GetMetar10MB)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+
+void BM_LoadSame10MBFile(benchmark::State& state) {
+  bench::LoadFixture fixture(kStations, kRounds);
+  GapFrontend frontend;
+  LoadState load;
+  load.WeatherFileName = fixture.file;
+  for (auto _ : state) {
+    frontend.Start();
+    const LoadResult result =
+        LoadWeatherFile(load, LoadEnvironment{fixture.folder, frontend});
+    frontend.Stop();
+    if (result.outcome != LoadOutcome::kCompleted) {
+      state.SkipWithError(result.error.c_str());
+      break;
+    }
+  }
+  state.counters["longest_gap_ms"] = frontend.LongestGapMs();
+}
+BENCHMARK(BM_LoadSame10MBFile)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+
+void BM_Fetch10MB(benchmark::State& state) {
+  ServedFile served;
+  GapFrontend frontend;
+  DownloadEnvironment env{served.fixture.folder, frontend, [] {}};
+  for (auto _ : state) {
+    frontend.Start();
+    const FetchResult result =
+        FetchMetarFile(served.server.Url("/metar.txt"), env);
+    frontend.Stop();
+    if (!result.ok) {
+      state.SkipWithError(result.reason.c_str());
+      break;
+    }
+  }
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<int64_t>(served.body.size()));
+  state.counters["longest_gap_ms"] = frontend.LongestGapMs();
+}
+BENCHMARK(BM_Fetch10MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace vantrel
+
+BENCHMARK_MAIN();

@@ -1,0 +1,55 @@
+// What the fuzz targets share: a check that aborts, so that libFuzzer keeps
+// the input that broke a rule, and a scratch folder of the process's own for
+// the targets whose reader works on files.
+#pragma once
+
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace vantrel::fuzzing {
+
+inline void Check(bool holds) {
+  if (!holds) std::abort();
+}
+
+// A folder made with a unique name, so that parallel fuzzers and seed runs
+// never share a file; removed when the process ends normally.
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(std::string_view name) {
+    std::string pattern = (std::filesystem::temp_directory_path() /
+                           ("vantrel_fuzz_" + std::string(name) + "_XXXXXX"))
+                              .string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+      throw std::runtime_error("cannot make a scratch folder " + pattern);
+    }
+    path_ = pattern;
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline void WriteFile(const std::filesystem::path& path,
+                      std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  Check(static_cast<bool>(out.flush()));
+}
+
+}  // namespace vantrel::fuzzing

@@ -1,0 +1,82 @@
+// The "Auto Metar Download" window: the list of links, the interval box and
+// the buttons that fetch now, switch the schedule on and off and restart its
+// count.
+//
+// The main window creates it once, at its first opening, and shows it
+// modally; closing it only hides it, so the list stays as it was read. What
+// the window needs from the main window (the "Auto" label's colour and the
+// download itself, the interval setting) comes through DownloadHost; the
+// schedule's state belongs to the main window and is shared by reference.
+#pragma once
+
+#include <QDialog>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "download/schedule.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace vantrel {
+
+class DownloadHost {
+ public:
+  virtual ~DownloadHost() = default;
+  // The "Auto" label's text colour: bright green while the schedule is on.
+  virtual void ShowScheduleOn(bool on) = 0;
+  // Fetches link DownloadState::SelectedLink now and loads it.
+  virtual void GetMetar() = 0;
+  // The interval setting, in minutes, saved with the program's settings.
+  virtual int16_t CheckInterval() const = 0;
+  virtual void SetCheckInterval(int16_t minutes) = 0;
+};
+
+class DownloadWindow : public QDialog {
+  Q_OBJECT
+
+ public:
+  DownloadWindow(DownloadState& state, std::filesystem::path program_folder,
+                 DownloadHost& host, QWidget* parent = nullptr);
+
+  // The text of list entry `index`, or an empty text when there is none.
+  std::string Link(int index) const;
+
+  // Reads metlinks.txt into the list unless it already holds an entry.
+  void LoadLinks();
+
+  QListWidget* List1 = nullptr;
+  QLineEdit* Text1 = nullptr;
+  QLabel* Label1 = nullptr;
+  QPushButton* Command1 = nullptr;  // "Activate"
+  QPushButton* Command2 = nullptr;  // "Deactivate"
+  QPushButton* Command3 = nullptr;  // "Get Now!"
+  QPushButton* Command4 = nullptr;  // "Reset Timer"
+  QPushButton* Command5 = nullptr;  // "Close"
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void Activate();
+  void Deactivate();
+  void GetNow();
+  void ResetTimer();
+  // The selected entry's index, or -1 after telling the user to pick one.
+  int SelectedOrTell();
+  void ShowInterval();
+  void CheckInterval();
+
+  DownloadState& state_;
+  std::filesystem::path program_folder_;
+  DownloadHost& host_;
+  bool checking_interval_ = false;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,21 @@
+// Vantrel: the desktop program. It reads no command line; everything it
+// needs lies in the program's folder.
+#include <QApplication>
+#include <utility>
+
+#include "core/program_folder.h"
+#include "shell/auto_download.h"
+#include "shell/main_window.h"
+
+int main(int argc, char* argv[]) {
+  // Qt would take options from the command line; the program takes none.
+  int qt_argc = argc > 0 ? 1 : 0;
+  QApplication app(qt_argc, argv);
+  QApplication::setApplicationName("Vantrel");
+  vantrel::Tolm::Options options;
+  options.folder = vantrel::ProgramFolder();
+  vantrel::Tolm window(std::move(options));
+  vantrel::AutoDownload auto_download(window);
+  if (!window.Start()) return 1;
+  return QApplication::exec();
+}

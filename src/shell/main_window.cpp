@@ -1,0 +1,377 @@
+#include "shell/main_window.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <system_error>
+
+#include "briefing/briefing.h"
+#include "shell/custom_weather_files.h"
+#include "shell/window_look.h"
+#include "shell/wx_notice.h"
+#include "simweather/change_station.h"
+#include "weatherdb/code_table_builder.h"
+#include "weatherdb/code_table_file.h"
+#include "weatherdb/schema.h"
+
+namespace vantrel {
+
+namespace {
+
+constexpr const char* kLoadingData = "Loading Data...";
+constexpr const char* kReady = "Ready...";
+constexpr int kRateMaxLength = 2;
+
+const QColor kWindowGrey(192, 192, 192);
+const QColor kAutoGreen(0, 128, 0);
+
+// A status line: black, cyan text, a single border.
+QLabel* MakeStatusLine(QWidget* parent, const char* name, const QString& text,
+                       const QRect& rect) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(name);
+  label->setFont(StatusFont());
+  label->setFrameStyle(QFrame::Box | QFrame::Plain);
+  label->setLineWidth(1);
+  label->setGeometry(rect);
+  Paint(*label, Qt::black, kCyan);
+  return label;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption,
+                        const QRect& rect) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(name);
+  button->setGeometry(rect);
+  button->setAutoDefault(false);
+  return button;
+}
+
+void EndProcessNow(int code) {
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
+
+std::unique_ptr<Dialogs> DialogsOrDefault(std::unique_ptr<Dialogs> given,
+                                          QWidget* parent) {
+  if (given) return given;
+  return std::make_unique<QtDialogs>(parent);
+}
+
+}  // namespace
+
+Tolm::Tolm(Options options)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint |
+                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowMinimizeButtonHint |
+                           Qt::WindowCloseButtonHint),
+      folder_(std::move(options.folder)),
+      dialogs_(DialogsOrDefault(std::move(options.dialogs), this)),
+      tessmet_(std::move(options.tessmet)),
+      end_process_(options.end_process ? std::move(options.end_process)
+                                       : EndProcessNow),
+      status_(MakeStatusLine(this, "Status", "Status",
+                             TwipsRect(30, 45, 4065, 330))),
+      frontend_(*status_, *dialogs_) {
+  if (!tessmet_) {
+    tessmet_ = std::make_unique<TessmetLibrary>(folder_ / kTessmetFileName);
+  }
+  BuildControls();
+  tracking_ = std::make_unique<TrackingCycle>(TrackingEnvironment{
+      *tessmet_, load_.station_list, frontend_, *strip_,
+      [this](std::string_view id) {
+        return ChangeStation(id, folder_ / kDatabaseFileName,
+                             ApplyLimits{host_, custom_}, *tessmet_, frontend_);
+      },
+      [this](std::string_view id) { return Brief(id); },
+      [this](std::string_view caption) { ShowClosest(caption); }});
+  strip_->Connect(StripEnvironment{
+      TickerSettings{[this] { return text1_->text().toStdString(); },
+                     [this] { return CurrentSettings().optimize; }},
+      *tessmet_, load_.station_list, frontend_,
+      [this](std::string_view id) { return Brief(id); }});
+}
+
+Tolm::~Tolm() = default;
+
+void Tolm::BuildControls() {
+  setObjectName("Tolm");
+  setWindowTitle(kProgramTitle);
+  setFixedSize(Pixels(4155), Pixels(1950));
+  // The buttons and the scroll settings keep the small dialog face the
+  // window was designed with; the status lines ask for Arial themselves.
+  QFont dialog_font("MS Sans Serif");
+  dialog_font.setPointSizeF(8.25);
+  setFont(dialog_font);
+  Paint(*this, kWindowGrey, Qt::black);
+
+  closest_ =
+      MakeStatusLine(this, "Closest", QString(), TwipsRect(30, 405, 4065, 330));
+  command6_ = MakeButton(this, "Command6", "Load Metar File",
+                         TwipsRect(75, 840, 1620, 330));
+  command7_ = MakeButton(this, "Command7", "Use Last Weather",
+                         TwipsRect(75, 1170, 1620, 330));
+  command5_ = MakeButton(this, "Command5", "Weather Window",
+                         TwipsRect(75, 1500, 1620, 345));
+
+  frame1_ = new QGroupBox("Scroll", this);
+  frame1_->setObjectName("Frame1");
+  frame1_->setGeometry(TwipsRect(1815, 750, 1440, 1110));
+  check1_ = new QCheckBox("Optimize", frame1_);
+  check1_->setObjectName("Check1");
+  check1_->setGeometry(TwipsRect(105, 330, 1020, 195));
+  check1_->setTristate(true);
+  check1_->setCheckState(Qt::Checked);
+  text1_ = new QLineEdit(kDefaultScrollRate, frame1_);
+  text1_->setObjectName("Text1");
+  text1_->setGeometry(TwipsRect(90, 675, 375, 270));
+  text1_->installEventFilter(this);
+  label1_ = new QLabel("Rate (1-20)", frame1_);
+  label1_->setObjectName("Label1");
+  label1_->setGeometry(TwipsRect(510, 690, 885, 240));
+
+  label2_ = new QLabel("Auto", this);
+  label2_->setObjectName("Label2");
+  label2_->setGeometry(TwipsRect(3345, 840, 735, 315));
+  label2_->setFont(StatusFont());
+  label2_->setAlignment(Qt::AlignCenter);
+  label2_->setFrameStyle(QFrame::Box | QFrame::Plain);
+  label2_->setLineWidth(1);
+  Paint(*label2_, kAutoGreen, Qt::black);
+  label2_->installEventFilter(this);
+
+  command4_ =
+      MakeButton(this, "Command4", "Exit", TwipsRect(3345, 1500, 735, 375));
+  command1_ = MakeButton(this, "Command1", "Command1",
+                         TwipsRect(1035, 2445, 1215, 495));
+  command2_ =
+      MakeButton(this, "Command2", "Command2", TwipsRect(225, 3915, 1215, 330));
+  command3_ = MakeButton(this, "Command3", "Command3",
+                         TwipsRect(2805, 3915, 1215, 345));
+  strip_ = new StripWidget(this, *dialogs_);
+
+  timer1_.setObjectName("Timer1");
+  timer1_.setInterval(kTrackingInterval);
+  timer2_.setObjectName("Timer2");
+  timer2_.setInterval(kMinuteInterval);
+
+  connect(command6_, &QPushButton::clicked, this, [this] { LoadMetarFile(); });
+  connect(command7_, &QPushButton::clicked, this, [this] { UseLastWeather(); });
+  connect(command5_, &QPushButton::clicked, this,
+          [this] { strip_->ParentWindow(); });
+  connect(command4_, &QPushButton::clicked, this, [this] { Shutdown(); });
+  connect(command1_, &QPushButton::clicked, this,
+          [this] { strip_->ShowInMainWindow(); });
+  connect(command2_, &QPushButton::clicked, this, [this] { BriefKatl(); });
+  connect(command3_, &QPushButton::clicked, this, [this] { BuildCodes(); });
+  connect(&timer1_, &QTimer::timeout, this, [this] { tracking_->Tick(); });
+  connect(&timer2_, &QTimer::timeout, this, [this] {
+    if (minute_tick_) minute_tick_();
+  });
+}
+
+bool Tolm::Start() {
+  strip_->hide();
+  timer2_.start();
+  if (!ReadSettingsFile()) {
+    CentreOnScreen(*this);
+    show();
+    dialogs_->Tell(kProgramTitle, kStartupFailedText,
+                   MessageIcon::kInformation);
+    return true;
+  }
+  status_->setText(kLoadingData);
+  CentreOnScreen(*this);
+  show();
+  QCoreApplication::processEvents();
+
+  std::error_code ignored;
+  std::filesystem::current_path(folder_, ignored);
+  const std::optional<HostSettings> host =
+      ReadHostSettings(folder_ / kHostSettingsFileName);
+  if (!host) {
+    hide();
+    dialogs_->Tell(kProgramTitle, kDataInvalidText, MessageIcon::kInformation);
+    ended_ = true;
+    end_process_(EXIT_FAILURE);
+    return false;
+  }
+  host_ = *host;
+  StartRemainingSteps();
+  return true;
+}
+
+bool Tolm::ReadSettingsFile() {
+  ProgramSettings settings = CurrentSettings();
+  const bool read =
+      ReadProgramSettings(folder_ / kProgramSettingsFileName, settings);
+  ApplySettings(settings);
+  return read;
+}
+
+void Tolm::ApplySettings(const ProgramSettings& settings) {
+  text1_->setText(QString::fromStdString(settings.scroll_rate));
+  check1_->setCheckState(settings.optimize == 0   ? Qt::Unchecked
+                         : settings.optimize == 1 ? Qt::Checked
+                                                  : Qt::PartiallyChecked);
+  check_interval_ = settings.CheckInterval;
+}
+
+ProgramSettings Tolm::CurrentSettings() const {
+  ProgramSettings settings;
+  settings.scroll_rate = text1_->text().toStdString();
+  settings.optimize = check1_->checkState() == Qt::Unchecked ? 0
+                      : check1_->checkState() == Qt::Checked ? 1
+                                                             : 2;
+  settings.CheckInterval = check_interval_;
+  return settings;
+}
+
+// Each of these steps may fail on its own; start-up goes on with the next.
+void Tolm::StartRemainingSteps() {
+  text1_->setText(
+      QString::fromStdString(RepairScrollRate(text1_->text().toStdString())));
+  QCoreApplication::processEvents();
+  try {
+    codes_ = LoadCodeTable(folder_ / kCodeTableFileName);
+  } catch (const std::exception&) {
+  }
+  strip_->SetKeypadCaptions();
+  strip_->LayOut();
+  try {
+    if (LoadCustomWeather(folder_, custom_)) ShowWXNotice(custom_);
+  } catch (const std::exception&) {
+  }
+  status_->setText(kReady);
+}
+
+void Tolm::Shutdown() {
+  if (ended_) return;
+  ended_ = true;
+  ProgramSettings settings = CurrentSettings();
+  if (settings.CheckInterval == 0) settings.CheckInterval = 30;
+  check_interval_ = settings.CheckInterval;
+  if (std::optional<std::string> failure =
+          WriteProgramSettings(folder_ / kProgramSettingsFileName, settings)) {
+    dialogs_->Tell(kProgramTitle, *failure, MessageIcon::kWarning);
+  }
+  end_process_(EXIT_SUCCESS);
+}
+
+void Tolm::closeEvent(QCloseEvent* event) {
+  Shutdown();
+  event->accept();
+}
+
+std::optional<std::string> Tolm::LoadAndTrack() {
+  const LoadResult result =
+      LoadWeatherFile(load_, LoadEnvironment{folder_, frontend_});
+  if (result.start_tracking && !timer1_.isActive()) timer1_.start();
+  frontend_.Flush();
+  if (result.outcome == LoadOutcome::kFailed ||
+      result.outcome == LoadOutcome::kRefused) {
+    return result.error.empty() ? std::string("The load did not run.")
+                                : result.error;
+  }
+  return tracking_->UpdateClosestStation();
+}
+
+void Tolm::LoadMetarFile() {
+  const std::optional<std::filesystem::path> file =
+      dialogs_->ChooseWeatherFile(folder_);
+  if (!file) return;
+  load_.WeatherFileName = *file;
+  load_.UseLastWeather = false;
+  load_.FromDownload = false;
+  LoadAndTrack();  // errors end the command quietly
+}
+
+void Tolm::UseLastWeather() {
+  load_.UseLastWeather = true;
+  load_.FromDownload = false;
+  LoadAndTrack();
+}
+
+std::string Tolm::Brief(std::string_view id) {
+  return BuildBriefing(id,
+                       BriefingSources{folder_ / kDatabaseFileName, codes_,
+                                       load_.station_list, host_, frontend_});
+}
+
+void Tolm::BriefKatl() {
+  std::string briefing;
+  try {
+    briefing = Brief("KATL");
+  } catch (const std::exception& error) {
+    frontend_.ShowStatus(error.what());
+    return;
+  }
+  strip_->ScrollTicker(briefing);
+}
+
+void Tolm::BuildCodes() {
+  const CodeTableBuild build = BuildCodeTable(folder_);
+  if (!build.table) {
+    frontend_.ShowStatus(build.error);
+    return;
+  }
+  codes_ = std::move(*build.table);
+}
+
+void Tolm::ShowClosest(std::string_view caption) {
+  closest_->setText(ToQString(caption));
+}
+
+bool Tolm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == text1_) {
+    if (event->type() == QEvent::KeyPress) {
+      return FilterRateKey(*static_cast<QKeyEvent*>(event));
+    }
+    if (event->type() == QEvent::FocusOut) {
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      if (reason != Qt::ActiveWindowFocusReason &&
+          reason != Qt::PopupFocusReason) {
+        CheckRate();
+      }
+    }
+  } else if (watched == label2_ &&
+             event->type() == QEvent::MouseButtonRelease) {
+    if (open_download_window_) open_download_window_();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+// True when the key is to be discarded: anything that types a character
+// other than a digit (Backspace too), and a digit that would make the rate
+// longer than two characters. Keys that type nothing (arrows, Delete, Tab)
+// pass.
+bool Tolm::FilterRateKey(QKeyEvent& key) const {
+  if (key.key() == Qt::Key_Delete || key.key() == Qt::Key_Tab ||
+      key.key() == Qt::Key_Backtab) {
+    return false;
+  }
+  const QString typed = key.text();
+  if (typed.isEmpty()) return false;
+  for (const QChar c : typed) {
+    if (c < '0' || c > '9') return true;
+  }
+  const qsizetype kept = text1_->text().size() - text1_->selectedText().size();
+  return kept + typed.size() > kRateMaxLength;
+}
+
+void Tolm::CheckRate() {
+  if (checking_rate_ || ended_) return;
+  const std::optional<std::string> problem =
+      ScrollRateProblem(text1_->text().toStdString());
+  if (!problem) return;
+  checking_rate_ = true;
+  dialogs_->Tell(kProgramTitle, *problem, MessageIcon::kInformation);
+  text1_->setFocus(Qt::OtherFocusReason);
+  checking_rate_ = false;
+}
+
+}  // namespace vantrel

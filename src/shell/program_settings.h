@@ -1,0 +1,47 @@
+// The program's own settings file vantrel.cfg: the scroll rate, the Optimize
+// check box and the minutes between automatic downloads, three lines read at
+// start-up and written once at the end.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vantrel {
+
+inline constexpr const char* kProgramSettingsFileName = "vantrel.cfg";
+inline constexpr const char* kDefaultScrollRate = "4";
+
+struct ProgramSettings {
+  std::string scroll_rate = kDefaultScrollRate;  // the text of Text1
+  int16_t optimize = 1;       // the state of Check1: 0 off, 1 on, 2 grey
+  int16_t CheckInterval = 0;  // minutes between automatic downloads
+};
+
+// Reads the file line by line into `settings`. A missing file changes nothing
+// and is no failure. Returns false when the file cannot be read, has fewer
+// than three lines, or line 2 or 3 is not a 16-bit number (line 2 also not a
+// check box state); the lines taken before the failing one stay taken.
+bool ReadProgramSettings(const std::filesystem::path& file,
+                         ProgramSettings& settings);
+
+// The three lines as written, each ended by CR LF. A CheckInterval of 0 is
+// saved as 30.
+std::string FormatProgramSettings(const ProgramSettings& settings);
+
+// Writes the file beside and renames it into place; a file that already
+// holds these lines is left alone. Nothing on success, otherwise why not.
+std::optional<std::string> WriteProgramSettings(
+    const std::filesystem::path& file, const ProgramSettings& settings);
+
+// The scroll rate as start-up leaves it: "4" unless the text is a number
+// whose 16-bit value is at least 1. No upper limit here.
+std::string RepairScrollRate(std::string_view text);
+
+// What the rate box says when it loses the focus, or nothing when the rate
+// is from 1 to 20.
+std::optional<std::string> ScrollRateProblem(std::string_view text);
+
+}  // namespace vantrel

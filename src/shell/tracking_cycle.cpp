@@ -1,0 +1,68 @@
+#include "shell/tracking_cycle.h"
+
+#include <exception>
+
+namespace vantrel {
+
+namespace {
+
+constexpr size_t kIdLength = 4;
+
+std::string_view FirstFour(std::string_view text) {
+  return text.substr(0, kIdLength);
+}
+
+}  // namespace
+
+void TrackingCycle::Tick() {
+  if (env_.ticker.TickerBusy()) return;
+  UpdateClosestStation();
+}
+
+std::optional<std::string> TrackingCycle::UpdateClosestStation() {
+  double latitude = 0;
+  double longitude = 0;
+  try {
+    if (std::optional<std::string> missing = env_.tessmet.Open()) {
+      return Fail(std::move(*missing));
+    }
+    latitude = env_.tessmet.get_curr_lat();
+    longitude = env_.tessmet.get_curr_lon();
+  } catch (const TessmetError& error) {
+    return Fail(error.what());
+  }
+
+  const std::string caption =
+      FindClosestStation(env_.stations, latitude, longitude, env_.frontend);
+  if (caption.empty()) {
+    env_.show_closest(caption);
+    return Fail(kNoStationFound);
+  }
+  const std::string_view id = FirstFour(caption);
+  if (id != FirstFour(current_station_)) {
+    env_.frontend.ShowStatus(kSwitchingStations);
+    if (std::optional<std::string> failure = env_.change_station(id)) {
+      return Fail(std::move(*failure));
+    }
+    current_station_ = std::string(id);
+    env_.show_closest(caption);
+    if (env_.ticker.StripVisible()) {
+      std::string briefing;
+      try {
+        briefing = env_.brief(current_station_);
+      } catch (const std::exception& error) {
+        return Fail(error.what());
+      }
+      env_.ticker.ScrollTicker(briefing);
+    }
+  }
+  env_.show_closest(caption);
+  return std::nullopt;
+}
+
+std::optional<std::string> TrackingCycle::Fail(std::string reason) {
+  env_.frontend.ShowStatus(reason);
+  return reason;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,142 @@
+#include "shell/auto_download.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <memory>
+
+#include "core/text_lines.h"
+#include "shell/scripted_dialogs.h"
+#include "simweather/standin_folder.h"
+#include "testing/loopback_http_server.h"
+#include "weatherdb/schema.h"
+#include "weatherdb/sqlite.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::LoopbackHttpServer;
+using testing::StandinFolder;
+
+// The main window on a folder with the station database, a links file that
+// names the loopback server, and the aircraft near Atlanta.
+class AutoDownloadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_.InstallLibrary();
+    folder_.WriteFile("cv98.par", "UOM=M\r\nWind=True\r\n");
+    fs::copy_file(fs::path(VANTREL_APP_DIR) / kDatabaseFileName,
+                  folder_.path() / kDatabaseFileName);
+    sample_ = ReadWholeFile(fs::path(VANTREL_APP_DIR) / "sample.txt").value();
+    server_.Answer("/sample.txt", 200, sample_);
+    folder_.WriteFile("metlinks.txt", server_.Url("/sample.txt") + "\r\n" +
+                                          server_.Url("/gone.txt") + "\r\n");
+    folder_.SetAircraft(33.6, -84.4, 1000);
+    Tolm::Options options;
+    options.folder = folder_.path();
+    options.dialogs = std::make_unique<testing::ScriptedDialogs>();
+    options.end_process = [](int) {};
+    window_ = std::make_unique<Tolm>(std::move(options));
+    auto_ = std::make_unique<AutoDownload>(*window_);
+    ASSERT_TRUE(window_->Start());
+    auto_->fetch_options().stall_timeout = std::chrono::seconds(1);
+  }
+  void TearDown() override {
+    auto_.reset();
+    window_.reset();
+  }
+
+  // Clicks "Auto" and, in the modal download window, selects `row`, types
+  // `interval` when given and clicks the button with `caption`.
+  void ClickInDownloadWindow(int row, const char* caption,
+                             const char* interval = nullptr) {
+    QTimer::singleShot(0, [this, row, caption, interval] {
+      DownloadWindow* download = auto_->window();
+      ASSERT_NE(download, nullptr);
+      ASSERT_TRUE(download->isVisible());
+      download->List1->setCurrentRow(row);
+      if (interval != nullptr) download->Text1->setText(interval);
+      for (QPushButton* button : download->findChildren<QPushButton*>()) {
+        if (button->text() == caption) button->click();
+      }
+      if (download->isVisible()) download->hide();
+    });
+    QTest::mouseClick(window_->Label2(), Qt::LeftButton);
+  }
+
+  int64_t StoredRows() const {
+    Database db(folder_.path() / kDatabaseFileName, Database::Mode::kReadOnly);
+    Statement count = db.Prepare("SELECT count(*) FROM Weather");
+    count.Step();
+    return count.ColumnInt(0);
+  }
+
+  std::string MetarFile() const {
+    return ReadWholeFile(folder_.path() / "tolm.txt").value_or("(missing)");
+  }
+
+  QLabel& Status() { return *window_->findChild<QLabel*>("Status"); }
+  QColor AutoTextColour() {
+    return window_->Label2()->palette().color(QPalette::WindowText);
+  }
+
+  StandinFolder folder_;
+  LoopbackHttpServer server_;
+  std::string sample_;
+  std::unique_ptr<Tolm> window_;
+  std::unique_ptr<AutoDownload> auto_;
+};
+
+TEST_F(AutoDownloadTest, GetNowDownloadsLoadsAndAppliesTheClosestStation) {
+  ClickInDownloadWindow(0, "Get Now!");
+  EXPECT_EQ(server_.requests(), 1);
+  EXPECT_NE(MetarFile().find("KATL 161152Z"), std::string::npos);
+  EXPECT_GT(StoredRows(), 20);
+  EXPECT_TRUE(window_->timer1().isActive());
+  EXPECT_EQ(window_->tracking().CurrentStation(), "KATL");
+  EXPECT_FALSE(folder_.CallsOf("upd_temps").empty());
+  EXPECT_EQ(AutoTextColour(), QColor(Qt::black));
+  EXPECT_TRUE(Status().toolTip().isEmpty());
+}
+
+TEST_F(AutoDownloadTest, ADeadLinkKeepsTheWeatherAndSaysWhy) {
+  ClickInDownloadWindow(0, "Get Now!");
+  const int64_t rows = StoredRows();
+  const std::string file = MetarFile();
+  ClickInDownloadWindow(1, "Get Now!");
+  EXPECT_EQ(Status().text(), "Error Downloading METAR File");
+  EXPECT_TRUE(Status().toolTip().contains("404"))
+      << Status().toolTip().toStdString();
+  EXPECT_EQ(StoredRows(), rows);
+  EXPECT_EQ(MetarFile(), file);
+}
+
+TEST_F(AutoDownloadTest, TheScheduleFetchesAtEachFifteenthTick) {
+  window_->SetCheckInterval(30);
+  QTimer::singleShot(0, [this] { auto_->window()->Text1->setText("15"); });
+  ClickInDownloadWindow(0, "Activate");
+  EXPECT_EQ(window_->CheckInterval(), 15);
+  EXPECT_EQ(AutoTextColour(), QColor(0, 255, 0));
+  for (int tick = 1; tick <= 14; ++tick) auto_->MinuteTick();
+  EXPECT_EQ(server_.requests(), 0);
+  auto_->MinuteTick();
+  EXPECT_EQ(server_.requests(), 1);
+  EXPECT_GT(StoredRows(), 20);
+  for (int tick = 1; tick <= 15; ++tick) auto_->MinuteTick();
+  EXPECT_EQ(server_.requests(), 2);
+
+  ClickInDownloadWindow(0, "Deactivate");
+  EXPECT_EQ(AutoTextColour(), QColor(Qt::black));
+  for (int tick = 1; tick <= 30; ++tick) auto_->MinuteTick();
+  EXPECT_EQ(server_.requests(), 2);
+}
+
+}  // namespace
+}  // namespace vantrel

@@ -1,0 +1,238 @@
+#include "download/download_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <fstream>
+#include <memory>
+
+#include "download/link_list.h"
+#include "testing/test_folder.h"
+
+namespace vantrel {
+namespace {
+
+class RecordingHost : public DownloadHost {
+ public:
+  void ShowScheduleOn(bool on) override { indicator.push_back(on); }
+  void GetMetar() override { ++downloads; }
+  int16_t CheckInterval() const override { return check_interval; }
+  void SetCheckInterval(int16_t minutes) override { check_interval = minutes; }
+  std::vector<bool> indicator;
+  int downloads = 0;
+  int16_t check_interval = 45;
+};
+
+class DownloadWindowTest : public ::testing::Test {
+ protected:
+  DownloadWindowTest() {
+    std::ofstream(folder_ / kLinksFileName, std::ios::binary)
+        << "  http://a/one.txt\r\n\r\nhttp://b/{HH}Z.TXT  \r\n";
+    window_ = std::make_unique<DownloadWindow>(state_, folder_.path(), host_);
+  }
+
+  // Runs `action` and answers the message box it shows with OK; the box's
+  // text, or an empty text when none was shown.
+  std::string AnswerMessage(const std::function<void()>& action) {
+    std::string text;
+    QTimer::singleShot(0, [&text] {
+      if (auto* box =
+              qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        text =
+            box->windowTitle().toStdString() + ": " + box->text().toStdString();
+        box->accept();
+      }
+    });
+    action();
+    return text;
+  }
+
+  void Select(int row) { window_->List1->setCurrentRow(row); }
+
+  testing::TestFolder folder_;
+  DownloadState state_;
+  RecordingHost host_;
+  std::unique_ptr<DownloadWindow> window_;
+};
+
+TEST_F(DownloadWindowTest, ControlsStandAtTheirDesignPlaces) {
+  EXPECT_EQ(window_->windowTitle(), "Auto Metar Download");
+  EXPECT_EQ(window_->size(), QSize(439, 471));
+  const struct {
+    QWidget* control;
+    QRect pixels;
+    const char* caption;
+  } cases[] = {
+      {window_->List1, {5, 5, 428, 407}, nullptr},
+      {window_->Text1, {6, 422, 23, 19}, nullptr},
+      {window_->Label1, {31, 424, 143, 21}, "Check Interval (15 - 90)"},
+      {window_->Command3, {169, 415, 66, 24}, "Get Now!"},
+      {window_->Command2, {235, 415, 66, 24}, "Deactivate"},
+      {window_->Command1, {301, 415, 66, 24}, "Activate"},
+      {window_->Command5, {367, 415, 66, 24}, "Close"},
+      {window_->Command4, {4, 447, 100, 19}, "Reset Timer"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.control->geometry(), c.pixels) << c.caption;
+    if (auto* button = qobject_cast<QPushButton*>(c.control)) {
+      EXPECT_EQ(button->text().toStdString(), c.caption);
+    }
+  }
+}
+
+TEST_F(DownloadWindowTest, ListsTheLinksOnceAndShowsTheInterval) {
+  ASSERT_EQ(window_->List1->count(), 3);
+  EXPECT_EQ(window_->Link(0), "http://a/one.txt");
+  EXPECT_EQ(window_->Link(1), "");
+  EXPECT_EQ(window_->Link(2), "http://b/{HH}Z.TXT");
+  EXPECT_EQ(window_->Link(3), "");
+  EXPECT_EQ(window_->Link(-1), "");
+  EXPECT_EQ(window_->Text1->text(), "45");
+
+  std::ofstream(folder_ / kLinksFileName, std::ios::binary) << "http://c\r\n";
+  window_->show();
+  window_->close();
+  EXPECT_TRUE(window_->isHidden());
+  window_->LoadLinks();
+  window_->show();
+  EXPECT_EQ(window_->List1->count(), 3) << "the list is read only once";
+  window_->hide();
+}
+
+TEST_F(DownloadWindowTest, AMissingLinksFileGivesAnEmptyList) {
+  DownloadWindow empty(state_, folder_ / "nowhere", host_);
+  EXPECT_EQ(empty.List1->count(), 0);
+  EXPECT_EQ(AnswerMessage([&] { empty.Command1->click(); }),
+            "Vantrel: METAR file not selected in list. Make sure a valid "
+            "link is selected.");
+  EXPECT_FALSE(state_.AutoDownload);
+}
+
+TEST_F(DownloadWindowTest, NothingSelectedTellsTheUserAndChangesNothing) {
+  window_->show();
+  for (QPushButton* button : {window_->Command1, window_->Command3}) {
+    EXPECT_EQ(AnswerMessage([button] { button->click(); }),
+              "Vantrel: METAR file not selected in list. Make sure a valid "
+              "link is selected.");
+  }
+  EXPECT_TRUE(host_.indicator.empty()) << "the Auto label stays black";
+  EXPECT_EQ(host_.downloads, 0);
+  EXPECT_FALSE(state_.AutoDownload);
+  EXPECT_TRUE(window_->isVisible());
+  window_->hide();
+}
+
+TEST_F(DownloadWindowTest, ActivateStartsTheScheduleWithTheBoxsInterval) {
+  window_->show();
+  Select(2);
+  state_.MinuteCounter = 7;
+  window_->Text1->setText("15");
+  window_->Command1->click();
+  EXPECT_EQ(host_.indicator, std::vector<bool>{true});
+  EXPECT_TRUE(window_->isHidden());
+  EXPECT_TRUE(state_.AutoDownload);
+  EXPECT_EQ(state_.MinuteCounter, 0);
+  EXPECT_EQ(state_.SelectedLink, 2);
+  EXPECT_EQ(host_.check_interval, 15);
+  EXPECT_EQ(host_.downloads, 0);
+
+  window_->show();
+  window_->Text1->setText("");
+  window_->Command1->click();
+  EXPECT_EQ(host_.check_interval, 15) << "an empty box keeps the interval";
+}
+
+TEST_F(DownloadWindowTest, DeactivateResetAndClose) {
+  state_.AutoDownload = true;
+  state_.MinuteCounter = 9;
+  window_->show();
+  window_->Command4->click();
+  EXPECT_EQ(state_.MinuteCounter, 0);
+  EXPECT_TRUE(window_->isVisible()) << "Reset Timer keeps the window open";
+  state_.MinuteCounter = 4;
+  window_->Command2->click();
+  EXPECT_FALSE(state_.AutoDownload);
+  EXPECT_EQ(state_.MinuteCounter, 0);
+  EXPECT_EQ(host_.indicator, std::vector<bool>{false});
+  EXPECT_TRUE(window_->isHidden());
+  window_->show();
+  window_->Command5->click();
+  EXPECT_TRUE(window_->isHidden());
+}
+
+TEST_F(DownloadWindowTest, GetNowFetchesTheSelectedLinkLeavingTheSchedule) {
+  state_.AutoDownload = true;
+  state_.MinuteCounter = 5;
+  window_->show();
+  Select(0);
+  window_->Command3->click();
+  EXPECT_EQ(host_.downloads, 1);
+  EXPECT_EQ(state_.SelectedLink, 0);
+  EXPECT_TRUE(window_->isHidden());
+  EXPECT_TRUE(state_.AutoDownload);
+  EXPECT_EQ(state_.MinuteCounter, 5);
+  EXPECT_TRUE(host_.indicator.empty());
+}
+
+TEST_F(DownloadWindowTest, TheIntervalBoxTakesDigitsOnly) {
+  window_->show();
+  window_->activateWindow();
+  window_->Text1->setFocus();
+  window_->Text1->clear();
+  QTest::keyClicks(window_->Text1, "a1-.");
+  EXPECT_EQ(window_->Text1->text(), "1");
+  QTest::keyClicks(window_->Text1, "57");
+  EXPECT_EQ(window_->Text1->text(), "15") << "two characters at most";
+  QTest::keyClick(window_->Text1, Qt::Key_Backspace);
+  EXPECT_EQ(window_->Text1->text(), "15") << "Backspace is dropped too";
+  window_->hide();
+}
+
+TEST_F(DownloadWindowTest, LeavingTheBoxChecksTheInterval) {
+  window_->show();
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"", "Vantrel: Please enter a value!"},
+      {"14", "Vantrel: Only enter values from 15 to 90"},
+      {"91", "Vantrel: Only enter values from 15 to 90"},
+      {"30", ""},
+  };
+  for (const auto& c : cases) {
+    window_->Text1->setText(c.text);
+    EXPECT_EQ(AnswerMessage([this] {
+                QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+                QApplication::sendEvent(window_->Text1, &leave);
+              }),
+              c.message)
+        << c.text;
+  }
+  // Another window taking the focus is not the user leaving the box.
+  window_->Text1->setText("");
+  EXPECT_EQ(AnswerMessage([this] {
+              QFocusEvent leave(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+              QApplication::sendEvent(window_->Text1, &leave);
+            }),
+            "");
+  window_->hide();
+}
+
+TEST_F(DownloadWindowTest, ActivatingTheWindowShowsTheIntervalAgain) {
+  window_->Text1->setText("77");
+  host_.check_interval = 20;
+  QEvent activate(QEvent::WindowActivate);
+  QApplication::sendEvent(window_.get(), &activate);
+  EXPECT_EQ(window_->Text1->text(), "20");
+}
+
+}  // namespace
+}  // namespace vantrel

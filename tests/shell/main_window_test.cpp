@@ -1,0 +1,458 @@
+#include "shell/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "core/text_lines.h"
+#include "shell/scripted_dialogs.h"
+#include "shell/wx_notice.h"
+#include "simweather/standin_folder.h"
+#include "weatherdb/schema.h"
+#include "weatherdb/sqlite.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ScriptedDialogs;
+using testing::StandinFolder;
+
+class TolmTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_.InstallLibrary();
+    folder_.WriteFile("cv98.par", "UOM=M\r\nWind=True\r\n");
+  }
+
+  void TearDown() override {
+    // Notices left open by a test close with it.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (widget->objectName() == "WXNotice") delete widget;
+    }
+  }
+
+  // A window on the test's folder whose dialogs answer from the script and
+  // whose way out is only recorded (or real, for a test in a child process).
+  std::unique_ptr<Tolm> MakeWindow(bool really_end = false) {
+    auto dialogs = std::make_unique<ScriptedDialogs>();
+    dialogs_ = dialogs.get();
+    Tolm::Options options;
+    options.folder = folder_.path();
+    options.dialogs = std::move(dialogs);
+    if (!really_end) {
+      options.end_process = [this](int code) { exit_codes_.push_back(code); };
+    }
+    return std::make_unique<Tolm>(std::move(options));
+  }
+
+  std::unique_ptr<Tolm> Started() {
+    std::unique_ptr<Tolm> window = MakeWindow();
+    EXPECT_TRUE(window->Start());
+    return window;
+  }
+
+  template <typename W>
+  static W* Find(Tolm& window, const char* name) {
+    W* widget = window.findChild<W*>(name);
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+  }
+  static QString StatusText(Tolm& window) {
+    return Find<QLabel>(window, "Status")->text();
+  }
+
+  std::string SettingsFile() const {
+    return ReadWholeFile(folder_.path() / "vantrel.cfg").value_or("(none)");
+  }
+
+  // The program folder's station database and the sample METAR file.
+  void InstallWeatherData() const {
+    fs::copy_file(fs::path(VANTREL_APP_DIR) / kDatabaseFileName,
+                  folder_.path() / kDatabaseFileName);
+    fs::copy_file(fs::path(VANTREL_APP_DIR) / "sample.txt",
+                  folder_.path() / "sample.txt");
+  }
+
+  // "Load Metar File" with the sample chosen and the question answered Yes.
+  void LoadSample(Tolm& window) {
+    dialogs_->chosen_file = folder_.path() / "sample.txt";
+    dialogs_->answers = {true};
+    Find<QPushButton>(window, "Command6")->click();
+  }
+
+  int64_t StoredRows() const {
+    Database db(folder_.path() / kDatabaseFileName, Database::Mode::kReadOnly);
+    Statement count = db.Prepare("SELECT count(*) FROM Weather");
+    count.Step();
+    return count.ColumnInt(0);
+  }
+
+  StandinFolder folder_;
+  ScriptedDialogs* dialogs_ = nullptr;
+  std::vector<int> exit_codes_;
+};
+
+TEST_F(TolmTest, StartsReadyWithFixedSizeAndCaption) {
+  std::unique_ptr<Tolm> window = Started();
+  EXPECT_EQ(window->windowTitle(), "Vantrel");
+  EXPECT_EQ(window->size(), QSize(277, 130));
+  EXPECT_EQ(window->minimumSize(), window->maximumSize());
+  EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(StatusText(*window), "Ready...");
+  EXPECT_TRUE(exit_codes_.empty());
+  EXPECT_TRUE(dialogs_->messages.empty());
+}
+
+TEST_F(TolmTest, ControlsSitAtTheirDesignPlaces) {
+  std::unique_ptr<Tolm> window = Started();
+  struct Place {
+    const char* name;
+    QRect rect;
+    const char* caption;
+  };
+  const Place places[] = {
+      {"Status", {2, 3, 271, 22}, nullptr},
+      {"Closest", {2, 27, 271, 22}, nullptr},
+      {"Command6", {5, 56, 108, 22}, "Load Metar File"},
+      {"Command7", {5, 78, 108, 22}, "Use Last Weather"},
+      {"Command5", {5, 100, 108, 23}, "Weather Window"},
+      {"Frame1", {121, 50, 96, 74}, nullptr},
+      {"Check1", {7, 22, 68, 13}, "Optimize"},
+      {"Text1", {6, 45, 25, 18}, nullptr},
+      {"Label1", {34, 46, 59, 16}, "Rate (1-20)"},
+      {"Label2", {223, 56, 49, 21}, "Auto"},
+      {"Command4", {223, 100, 49, 25}, "Exit"},
+      {"Command1", {69, 163, 81, 33}, "Command1"},
+      {"Command2", {15, 261, 81, 22}, "Command2"},
+      {"Command3", {187, 261, 81, 23}, "Command3"},
+  };
+  for (const Place& place : places) {
+    QWidget* widget = Find<QWidget>(*window, place.name);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->geometry(), place.rect) << place.name;
+    if (place.caption == nullptr) continue;
+    QString caption;
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+      caption = button->text();
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+      caption = label->text();
+    }
+    EXPECT_EQ(caption, place.caption) << place.name;
+  }
+  EXPECT_EQ(Find<QLineEdit>(*window, "Text1")->text(), "4");
+  EXPECT_EQ(Find<QCheckBox>(*window, "Check1")->checkState(), Qt::Checked);
+  EXPECT_EQ(Find<QLabel>(*window, "Status")->font().family(), "Arial");
+  EXPECT_EQ(Find<QLabel>(*window, "Label2")->palette().color(QPalette::Window),
+            QColor(0, 128, 0));
+}
+
+TEST_F(TolmTest, StripIsHiddenLaidOutAndLabelled) {
+  std::unique_ptr<Tolm> window = Started();
+  StripWidget& strip = window->strip();
+  EXPECT_TRUE(strip.isHidden());
+  EXPECT_EQ(strip.geometry(), QRect(5, 209, 236, 52));
+  EXPECT_EQ(strip.Picture2()->geometry(), QRect(2, 2, 232, 48));
+  EXPECT_EQ(strip.Border(0)->geometry(), QRect(1, 1, 233, 1));
+  EXPECT_EQ(strip.Border(1)->geometry(), QRect(235, 0, 1, 52));
+  EXPECT_EQ(strip.Border(2)->geometry(), QRect(0, 51, 236, 1));
+  EXPECT_EQ(strip.Border(3)->geometry(), QRect(1, 1, 1, 49));
+  EXPECT_EQ(strip.Key(0)->text(), "A");
+  EXPECT_EQ(strip.Key(13)->text(), "N");
+  EXPECT_EQ(strip.Key(25)->text(), "Z");
+  EXPECT_EQ(strip.Key(13)->geometry(), QRect(0, 32, 15, 16));
+  EXPECT_EQ(strip.Key(StripWidget::kEntryKey)->text(), "");
+  Find<QPushButton>(*window, "Command1")->click();
+  EXPECT_TRUE(strip.StripVisible());
+}
+
+TEST_F(TolmTest, FirstStartWithoutSettingsSavesTheDefaultsOnExit) {
+  std::unique_ptr<Tolm> window = Started();
+  EXPECT_EQ(window->CheckInterval(), 0);
+  Find<QPushButton>(*window, "Command4")->click();
+  EXPECT_EQ(exit_codes_, std::vector<int>{0});
+  EXPECT_EQ(SettingsFile(), "4\r\n1\r\n30\r\n");
+}
+
+TEST_F(TolmTest, SavedSettingsAreReadAndTheRateRepaired) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"0\r\n0\r\n45\r\n", "4"},
+      {"ab\r\n0\r\n45\r\n", "4"},
+      {"25\r\n0\r\n45\r\n", "25"},
+  };
+  for (const auto& [file, rate] : cases) {
+    folder_.WriteFile("vantrel.cfg", file);
+    std::unique_ptr<Tolm> window = Started();
+    EXPECT_EQ(Find<QLineEdit>(*window, "Text1")->text(), rate) << file;
+    EXPECT_EQ(Find<QCheckBox>(*window, "Check1")->checkState(), Qt::Unchecked);
+    EXPECT_EQ(window->CheckInterval(), 45);
+    window->close();  // the close box
+    EXPECT_EQ(SettingsFile(), std::string(rate) + "\r\n0\r\n45\r\n");
+  }
+  EXPECT_EQ(exit_codes_.size(), std::size(cases));
+}
+
+TEST_F(TolmTest, ABrokenSettingsFileStopsStartUpButKeepsTheWindow) {
+  folder_.WriteFile("vantrel.cfg", "7\r\nx\r\n");
+  std::unique_ptr<Tolm> window = Started();
+  ASSERT_EQ(dialogs_->messages.size(), 1u);
+  EXPECT_EQ(dialogs_->messages[0].title, "Vantrel");
+  EXPECT_EQ(dialogs_->messages[0].text,
+            "There was an error during the initialization of this "
+            "application! Some features may not work corectly.");
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(StatusText(*window), "Status");
+  EXPECT_EQ(Find<QLineEdit>(*window, "Text1")->text(), "7");
+  EXPECT_EQ(window->strip().Key(0)->text(), "");  // later steps not done
+  EXPECT_TRUE(exit_codes_.empty());
+}
+
+TEST_F(TolmTest, NoHostParametersEndsWithoutSavingSettings) {
+  for (const char* par : {static_cast<const char*>(nullptr), ""}) {
+    fs::remove(folder_.path() / "cv98.par");
+    if (par != nullptr) folder_.WriteFile("cv98.par", par);
+    exit_codes_.clear();
+    std::unique_ptr<Tolm> window = MakeWindow();
+    EXPECT_FALSE(window->Start());
+    ASSERT_EQ(dialogs_->messages.size(), 1u);
+    EXPECT_EQ(dialogs_->messages[0].text,
+              "Data invalid. Please reinstall application.");
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(exit_codes_.size(), 1u);
+    window->close();  // nothing more is written on the way out
+    EXPECT_FALSE(fs::exists(folder_.path() / "vantrel.cfg"));
+  }
+}
+
+TEST_F(TolmTest, HostParametersOfEmptyLinesCount) {
+  folder_.WriteFile("cv98.par", "\r\n\r\n");
+  std::unique_ptr<Tolm> window = Started();
+  EXPECT_EQ(StatusText(*window), "Ready...");
+  EXPECT_FALSE(window->host_settings().Wind);
+}
+
+TEST_F(TolmTest, RateBoxTakesOnlyTwoDigits) {
+  std::unique_ptr<Tolm> window = Started();
+  auto* text1 = Find<QLineEdit>(*window, "Text1");
+  text1->setFocus();
+  text1->end(false);
+  QTest::keyClicks(text1, "a-");
+  QTest::keyClick(text1, Qt::Key_Backspace);
+  EXPECT_EQ(text1->text(), "4");
+  QTest::keyClicks(text1, "123");
+  EXPECT_EQ(text1->text(), "41");
+  text1->selectAll();
+  QTest::keyClick(text1, Qt::Key_Delete);
+  EXPECT_EQ(text1->text(), "");
+  QTest::keyClicks(text1, "9");
+  EXPECT_EQ(text1->text(), "9");
+}
+
+TEST_F(TolmTest, RateBoxComplainsOnLosingTheFocusAndKeepsIt) {
+  std::unique_ptr<Tolm> window = Started();
+  window->activateWindow();
+  auto* text1 = Find<QLineEdit>(*window, "Text1");
+  auto* check1 = Find<QCheckBox>(*window, "Check1");
+  const std::pair<const char*, const char*> cases[] = {
+      {"", "Please enter a value!"},
+      {"21", "Only enter values from 1 to 20"},
+      {"0", "Only enter values from 1 to 20"},
+      {"20", nullptr},
+  };
+  for (const auto& [rate, message] : cases) {
+    dialogs_->messages.clear();
+    text1->setText(rate);
+    text1->setFocus(Qt::OtherFocusReason);
+    check1->setFocus(Qt::TabFocusReason);
+    if (message == nullptr) {
+      EXPECT_TRUE(dialogs_->messages.empty()) << rate;
+      EXPECT_TRUE(check1->hasFocus());
+      continue;
+    }
+    ASSERT_EQ(dialogs_->messages.size(), 1u) << rate;
+    EXPECT_EQ(dialogs_->messages[0].text, message);
+    EXPECT_EQ(dialogs_->messages[0].title, "Vantrel");
+    EXPECT_TRUE(text1->hasFocus()) << rate;
+  }
+}
+
+TEST_F(TolmTest, WindOverridesShowTheirNoticeForAMoment) {
+  folder_.WriteFile("winds.txt",
+                    "15\r\n20\r\n270\r\n30\r\n280\r\n40\r\n290\r\n");
+  std::unique_ptr<Tolm> window = Started();
+  EXPECT_TRUE(window->custom_weather().CustomWindInUse);
+  EXPECT_FALSE(window->custom_weather().CustomTempInUse);
+  QPointer<WXNotice> notice;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* found = qobject_cast<WXNotice*>(widget)) notice = found;
+  }
+  ASSERT_TRUE(notice);
+  EXPECT_EQ(notice->windowTitle(), "Custom Weather");
+  EXPECT_TRUE(notice->isVisible());
+  EXPECT_TRUE(notice->WindLabel()->isVisible());
+  EXPECT_FALSE(notice->TemperatureLabel()->isVisible());
+  EXPECT_EQ(StatusText(*window), "Ready...");  // start-up did not wait
+  QTRY_VERIFY_WITH_TIMEOUT(notice.isNull(), 5000);
+}
+
+TEST_F(TolmTest, ABadOverrideFileShowsNoNotice) {
+  folder_.WriteFile("temps.txt", "50\r\n5000\r\n30\r\n10000\r\n-10\r\n");
+  folder_.WriteFile("winds.txt",
+                    "15\r\n20\r\n270\r\n30\r\n280\r\n40\r\n290\r\n");
+  std::unique_ptr<Tolm> window = Started();
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    EXPECT_EQ(qobject_cast<WXNotice*>(widget), nullptr);
+  }
+  EXPECT_FALSE(window->custom_weather().CustomWindInUse);
+  EXPECT_EQ(StatusText(*window), "Ready...");
+}
+
+TEST_F(TolmTest, LoadMetarFileAppliesTheClosestStation) {
+  InstallWeatherData();
+  folder_.SetAircraft(33.6, -84.4, 1000);
+  std::unique_ptr<Tolm> window = Started();
+  LoadSample(*window);
+
+  EXPECT_EQ(dialogs_->dialog_folders, std::vector<fs::path>{folder_.path()});
+  ASSERT_EQ(dialogs_->questions.size(), 1u);
+  EXPECT_EQ(dialogs_->questions[0].title, "Proceed?");
+  EXPECT_TRUE(window->timer1().isActive());
+  EXPECT_EQ(window->timer1().interval(), 30000);
+  EXPECT_TRUE(Find<QLabel>(*window, "Closest")->text().startsWith("KATL - "));
+  EXPECT_EQ(window->tracking().CurrentStation(), "KATL");
+  EXPECT_FALSE(folder_.CallsOf("upd_temps").empty());
+  EXPECT_GT(StoredRows(), 20);
+}
+
+TEST_F(TolmTest, CancelInTheFileDialogChangesNothing) {
+  InstallWeatherData();
+  std::unique_ptr<Tolm> window = Started();
+  dialogs_->chosen_file.reset();
+  Find<QPushButton>(*window, "Command6")->click();
+  EXPECT_TRUE(dialogs_->questions.empty());
+  EXPECT_FALSE(window->timer1().isActive());
+  EXPECT_EQ(StatusText(*window), "Ready...");
+  EXPECT_FALSE(folder_.LogExists());
+}
+
+TEST_F(TolmTest, UseLastWeatherAfterARestartTracksAtOnce) {
+  InstallWeatherData();
+  folder_.SetAircraft(33.6, -84.4, 1000);
+  {
+    std::unique_ptr<Tolm> first = Started();
+    LoadSample(*first);
+  }
+  fs::remove(folder_.path() / "tessmet.log");
+  std::unique_ptr<Tolm> window = Started();
+  dialogs_->answers = {true};
+  Find<QPushButton>(*window, "Command7")->click();
+  ASSERT_EQ(dialogs_->questions.size(), 1u);
+  EXPECT_EQ(dialogs_->questions[0].text,
+            "Are you sure you want to use the last weather loaded?");
+  EXPECT_TRUE(window->timer1().isActive());
+  EXPECT_TRUE(Find<QLabel>(*window, "Closest")->text().startsWith("KATL - "));
+  EXPECT_FALSE(folder_.CallsOf("upd_temps").empty());
+}
+
+TEST_F(TolmTest, AFailingTrackingStepReportsAndKeepsTheTimer) {
+  InstallWeatherData();
+  fs::remove(folder_.LibraryPath());
+  std::unique_ptr<Tolm> window = Started();
+  LoadSample(*window);
+  EXPECT_TRUE(window->timer1().isActive());
+  EXPECT_TRUE(StatusText(*window).contains("Tessmet"))
+      << StatusText(*window).toStdString();
+  EXPECT_EQ(window->tracking().CurrentStation(), "");
+  EXPECT_TRUE(dialogs_->messages.empty());
+
+  folder_.InstallLibrary();
+  folder_.SetAircraft(33.6, -84.4, 1000);
+  window->tracking().Tick();  // the next tick tries again
+  EXPECT_EQ(window->tracking().CurrentStation(), "KATL");
+}
+
+TEST_F(TolmTest, AutoLabelOpensTheDownloadWindow) {
+  std::unique_ptr<Tolm> window = Started();
+  int opened = 0;
+  window->SetDownloadWindowOpener([&] { ++opened; });
+  QTest::mouseClick(window->Label2(), Qt::LeftButton);
+  EXPECT_EQ(opened, 1);
+}
+
+TEST_F(TolmTest, WeatherWindowWithoutTheSimulatorTellsTheUser) {
+  std::unique_ptr<Tolm> window = Started();
+  Find<QPushButton>(*window, "Command5")->click();
+  ASSERT_EQ(dialogs_->messages.size(), 1u);
+  EXPECT_EQ(dialogs_->messages[0].title, "Notice!");
+  EXPECT_EQ(dialogs_->messages[0].text,
+            "Flight Simulator is not detected! Please load Flight Simulator "
+            "and try again. ");
+  EXPECT_TRUE(window->strip().isHidden());
+}
+
+// A file of many reports for stations of the program folder's database, so
+// that the load serves events many times while it writes.
+void WriteLongFile(const fs::path& database, const fs::path& file) {
+  Database db(database, Database::Mode::kReadOnly);
+  Statement ids = db.Prepare(
+      "SELECT ID FROM Stations WHERE length(ID) = 4 ORDER BY ID LIMIT 3000");
+  std::string text;
+  while (ids.Step()) {
+    text += ids.ColumnText(0) + " 161151Z 31015KT 10SM CLR 08/M04 A3012\r\n";
+  }
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+// "Exit" pressed while a load serves events ends the process at once; the
+// load never commits, so the weather of the load before stays whole.
+TEST_F(TolmTest, ExitDuringALoadKeepsThePreviousWeather) {
+  InstallWeatherData();
+  folder_.SetAircraft(33.6, -84.4, 1000);
+  {
+    std::unique_ptr<Tolm> first = Started();
+    LoadSample(*first);
+  }
+  const int64_t before = StoredRows();
+  ASSERT_GT(before, 20);
+  WriteLongFile(folder_.path() / kDatabaseFileName,
+                folder_.path() / "long.txt");
+
+  // The child must work on this test's folder, so it is forked from here
+  // rather than started afresh.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT(
+      {
+        std::unique_ptr<Tolm> window = MakeWindow(/*really_end=*/true);
+        window->Start();
+        dialogs_->chosen_file = folder_.path() / "long.txt";
+        dialogs_->answers = {true};
+        QPushButton* exit = window->findChild<QPushButton*>("Command4");
+        // Pressed at the first moment the load lets events run after the
+        // question, when the old rows are already deleted.
+        dialogs_->on_question = [exit] {
+          QTimer::singleShot(0, exit, &QPushButton::click);
+        };
+        window->findChild<QPushButton*>("Command6")->click();
+        std::fprintf(stderr, "the load ran to its end\n");
+        std::_Exit(3);
+      },
+      ::testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EQ(StoredRows(), before);
+  EXPECT_EQ(SettingsFile(), "4\r\n1\r\n30\r\n");
+}
+
+}  // namespace
+}  // namespace vantrel

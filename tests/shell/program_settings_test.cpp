@@ -1,0 +1,139 @@
+#include "shell/program_settings.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/text_lines.h"
+#include "testing/test_folder.h"
+
+namespace vantrel {
+namespace {
+
+using testing::TestFolder;
+
+void Write(const std::filesystem::path& file, const std::string& text) {
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+TEST(ProgramSettingsTest, MissingFileKeepsTheDefaults) {
+  TestFolder folder;
+  ProgramSettings settings;
+  EXPECT_TRUE(ReadProgramSettings(folder / "vantrel.cfg", settings));
+  EXPECT_EQ(settings.scroll_rate, "4");
+  EXPECT_EQ(settings.optimize, 1);
+  EXPECT_EQ(settings.CheckInterval, 0);
+}
+
+TEST(ProgramSettingsTest, ReadsThreeLines) {
+  TestFolder folder;
+  Write(folder / "vantrel.cfg", "12\r\n0\r\n45\r\nignored\r\n");
+  ProgramSettings settings;
+  ASSERT_TRUE(ReadProgramSettings(folder / "vantrel.cfg", settings));
+  EXPECT_EQ(settings.scroll_rate, "12");
+  EXPECT_EQ(settings.optimize, 0);
+  EXPECT_EQ(settings.CheckInterval, 45);
+}
+
+// A failing line stops the reading; what was read before it stays.
+TEST(ProgramSettingsTest, FailingLinesKeepWhatWasReadBefore) {
+  struct Case {
+    const char* text;
+    const char* rate;
+    int16_t optimize;
+  };
+  const Case cases[] = {
+      {"7\r\n", "7", 1},              // too few lines
+      {"7\r\n1\r\n", "7", 1},         // no line 3
+      {"7\r\nx\r\n30\r\n", "7", 1},   // line 2 not a number
+      {"7\r\n5\r\n30\r\n", "7", 1},   // a state the check box cannot take
+      {"7\r\n0\r\nabc\r\n", "7", 0},  // line 3 not a number
+      {"7\r\n0\r\n99999\r\n", "7", 0},
+  };
+  TestFolder folder;
+  for (const Case& c : cases) {
+    Write(folder / "vantrel.cfg", c.text);
+    ProgramSettings settings;
+    EXPECT_FALSE(ReadProgramSettings(folder / "vantrel.cfg", settings))
+        << c.text;
+    EXPECT_EQ(settings.scroll_rate, c.rate) << c.text;
+    EXPECT_EQ(settings.optimize, c.optimize) << c.text;
+    EXPECT_EQ(settings.CheckInterval, 0) << c.text;
+  }
+}
+
+TEST(ProgramSettingsTest, AFolderInItsPlaceFails) {
+  TestFolder folder;
+  std::filesystem::create_directory(folder / "vantrel.cfg");
+  ProgramSettings settings;
+  EXPECT_FALSE(ReadProgramSettings(folder / "vantrel.cfg", settings));
+}
+
+TEST(ProgramSettingsTest, WritesCrLfLinesAndAnUnsetIntervalAs30) {
+  TestFolder folder;
+  ProgramSettings settings;
+  EXPECT_FALSE(WriteProgramSettings(folder / "vantrel.cfg", settings));
+  EXPECT_EQ(ReadWholeFile(folder / "vantrel.cfg"), "4\r\n1\r\n30\r\n");
+  settings.scroll_rate = "25";
+  settings.optimize = 0;
+  settings.CheckInterval = 15;
+  EXPECT_FALSE(WriteProgramSettings(folder / "vantrel.cfg", settings));
+  EXPECT_EQ(ReadWholeFile(folder / "vantrel.cfg"), "25\r\n0\r\n15\r\n");
+  // Nothing but the file itself is left in the folder.
+  int files = 0;
+  for ([[maybe_unused]] const auto& entry :
+       std::filesystem::directory_iterator(folder.path())) {
+    ++files;
+  }
+  EXPECT_EQ(files, 1);
+}
+
+TEST(ProgramSettingsTest, KeepsTheModeAndWritesThroughALink) {
+  TestFolder folder;
+  Write(folder / "real.cfg", "old\r\n");
+  ::chmod((folder / "real.cfg").c_str(), 0640);
+  std::filesystem::create_symlink("real.cfg", folder / "vantrel.cfg");
+  EXPECT_FALSE(WriteProgramSettings(folder / "vantrel.cfg", ProgramSettings{}));
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "vantrel.cfg"));
+  EXPECT_EQ(ReadWholeFile(folder / "real.cfg"), "4\r\n1\r\n30\r\n");
+  struct stat after;
+  ASSERT_EQ(::stat((folder / "real.cfg").c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode & 07777, 0640u);
+}
+
+TEST(ProgramSettingsTest, AnUnwritableFolderSaysWhy) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes everywhere";
+  TestFolder folder;
+  std::filesystem::create_directory(folder / "ro");
+  Write(folder / "ro" / "vantrel.cfg", "9\r\n1\r\n30\r\n");
+  ::chmod((folder / "ro").c_str(), 0555);
+  const std::optional<std::string> failure =
+      WriteProgramSettings(folder / "ro" / "vantrel.cfg", ProgramSettings{});
+  ::chmod((folder / "ro").c_str(), 0755);
+  ASSERT_TRUE(failure);
+  EXPECT_NE(failure->find("Permission denied"), std::string::npos) << *failure;
+  EXPECT_EQ(ReadWholeFile(folder / "ro" / "vantrel.cfg"), "9\r\n1\r\n30\r\n");
+}
+
+TEST(ProgramSettingsTest, RepairsTheScrollRate) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"0", "4"},   {"-3", "4"}, {"ab", "4"}, {"", "4"},     {"99999", "4"},
+      {"25", "25"}, {"1", "1"},  {"7", "7"},  {"0.6", "0.6"}};
+  for (const auto& [given, repaired] : cases) {
+    EXPECT_EQ(RepairScrollRate(given), repaired) << given;
+  }
+}
+
+TEST(ProgramSettingsTest, TellsWhatIsWrongWithTheRate) {
+  EXPECT_EQ(ScrollRateProblem(""), "Please enter a value!");
+  EXPECT_EQ(ScrollRateProblem("0"), "Only enter values from 1 to 20");
+  EXPECT_EQ(ScrollRateProblem("21"), "Only enter values from 1 to 20");
+  EXPECT_EQ(ScrollRateProblem("1"), std::nullopt);
+  EXPECT_EQ(ScrollRateProblem("20"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace vantrel

@@ -1,0 +1,139 @@
+#include "shell/tracking_cycle.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "testing/position_tessmet.h"
+#include "testing/recording_frontend.h"
+
+namespace vantrel {
+namespace {
+
+using testing::PositionTessmet;
+using testing::RecordingFrontend;
+
+class FakeTicker final : public TickerPort {
+ public:
+  bool StripVisible() const override { return visible; }
+  bool TickerBusy() const override { return busy; }
+  void ScrollTicker(std::string_view text) override {
+    scrolled.emplace_back(text);
+  }
+
+  bool visible = false;
+  bool busy = false;
+  std::vector<std::string> scrolled;
+};
+
+class TrackingCycleTest : public ::testing::Test {
+ protected:
+  TrackingCycleTest()
+      : cycle_(TrackingEnvironment{
+            tessmet_, stations_, frontend_, ticker_,
+            [this](std::string_view id) -> std::optional<std::string> {
+              changes_.emplace_back(id);
+              return change_failure_;
+            },
+            [](std::string_view id) {
+              return "Briefing of " + std::string(id);
+            },
+            [this](std::string_view caption) { closest_ = caption; }}) {
+    stations_.entries = {{"KATL", 33.63, -84.43, "Atlanta", "GA", "US"},
+                         {"KATLX", 40.0, -80.0, "Farther", "PA", "US"},
+                         {"EGLL", 51.47, -0.45, "London", "", "GB"}};
+  }
+
+  void FlyTo(double latitude, double longitude) {
+    tessmet_.latitude = latitude;
+    tessmet_.longitude = longitude;
+  }
+
+  PositionTessmet tessmet_;
+  StationList stations_;
+  RecordingFrontend frontend_;
+  FakeTicker ticker_;
+  std::vector<std::string> changes_;
+  std::optional<std::string> change_failure_;
+  std::string closest_;
+  TrackingCycle cycle_;
+};
+
+TEST_F(TrackingCycleTest, FirstStepSwitchesTheSameStationDoesNot) {
+  FlyTo(33.6, -84.4);
+  EXPECT_EQ(cycle_.UpdateClosestStation(), std::nullopt);
+  EXPECT_EQ(changes_, std::vector<std::string>{"KATL"});
+  EXPECT_EQ(cycle_.CurrentStation(), "KATL");
+  EXPECT_EQ(closest_, "KATL - Atlanta");
+  EXPECT_NE(std::find(frontend_.statuses.begin(), frontend_.statuses.end(),
+                      "Switching stations"),
+            frontend_.statuses.end());
+
+  closest_.clear();
+  frontend_.statuses.clear();
+  cycle_.Tick();
+  EXPECT_EQ(changes_.size(), 1u);
+  EXPECT_EQ(closest_, "KATL - Atlanta");  // the caption is written again
+  EXPECT_TRUE(ticker_.scrolled.empty());  // the strip is hidden
+}
+
+// Only the first four characters name the station.
+TEST_F(TrackingCycleTest, ALongerIdWithTheSameStartDoesNotSwitch) {
+  FlyTo(33.6, -84.4);
+  cycle_.UpdateClosestStation();
+  FlyTo(40.0, -80.0);
+  cycle_.UpdateClosestStation();
+  EXPECT_EQ(changes_, std::vector<std::string>{"KATL"});
+  EXPECT_EQ(closest_, "KATLX - Farther");
+}
+
+TEST_F(TrackingCycleTest, AVisibleStripScrollsTheNewBriefing) {
+  ticker_.visible = true;
+  FlyTo(51.5, -0.4);
+  cycle_.Tick();
+  EXPECT_EQ(ticker_.scrolled, std::vector<std::string>{"Briefing of EGLL"});
+  cycle_.Tick();
+  EXPECT_EQ(ticker_.scrolled.size(), 1u);
+}
+
+TEST_F(TrackingCycleTest, ATickWhileTheTickerScrollsIsDropped) {
+  ticker_.busy = true;
+  FlyTo(33.6, -84.4);
+  cycle_.Tick();
+  EXPECT_TRUE(changes_.empty());
+  EXPECT_EQ(closest_, "");
+  ticker_.busy = false;
+  cycle_.Tick();
+  EXPECT_EQ(changes_, std::vector<std::string>{"KATL"});
+}
+
+TEST_F(TrackingCycleTest, AFailingStepReportsAndTriesAgainNextTime) {
+  FlyTo(33.6, -84.4);
+  tessmet_.missing = "Tessmet.so not found";
+  EXPECT_EQ(cycle_.UpdateClosestStation(), "Tessmet.so not found");
+  EXPECT_EQ(frontend_.LastStatus(), "Tessmet.so not found");
+  EXPECT_TRUE(changes_.empty());
+
+  tessmet_.missing.reset();
+  change_failure_ = "Weather not applied: no weather stored for KATL";
+  EXPECT_EQ(cycle_.UpdateClosestStation(), change_failure_);
+  EXPECT_EQ(frontend_.LastStatus(), *change_failure_);
+  EXPECT_EQ(cycle_.CurrentStation(), "");
+
+  change_failure_.reset();
+  EXPECT_EQ(cycle_.UpdateClosestStation(), std::nullopt);
+  EXPECT_EQ(cycle_.CurrentStation(), "KATL");
+  EXPECT_EQ(changes_.size(), 2u);  // the first step never got that far
+}
+
+TEST_F(TrackingCycleTest, AnEmptyStationListIsReported) {
+  stations_.entries.clear();
+  EXPECT_EQ(cycle_.UpdateClosestStation(), kNoStationFound);
+  EXPECT_EQ(frontend_.LastStatus(), kNoStationFound);
+  EXPECT_TRUE(changes_.empty());
+}
+
+}  // namespace
+}  // namespace vantrel

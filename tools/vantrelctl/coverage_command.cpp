@@ -1,0 +1,90 @@
+// vantrelctl coverage: how much of a METAR feed the station database knows.
+// Weather is applied only for stations in Stations, and cloud heights are
+// lifted by the station's elevation, so a user with a different feed can see
+// here which reporting stations the database lacks.
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "commands.h"
+#include "core/program_folder.h"
+#include "core/random.h"
+#include "core/text_lines.h"
+#include "ingest/decode_report.h"
+#include "weatherdb/schema.h"
+#include "weatherdb/sqlite.h"
+
+namespace vantrel::ctl {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The station of every line the load takes as a report.
+std::set<std::string> ReportingStations(std::string_view text) {
+  std::set<std::string> ids;
+  SeededRandom random(1);  // only the station ID is used
+  LineReader lines(text, LineEnds::kAnyNewline);
+  while (const std::optional<std::string_view> line = lines.Next()) {
+    if (const std::optional<WeatherRow> row = DecodeReport(*line, random)) {
+      ids.insert(row->ID);
+    }
+  }
+  return ids;
+}
+
+std::string Percent(size_t part, size_t whole) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f%%",
+                whole == 0 ? 0.0
+                           : 100.0 * static_cast<double>(part) /
+                                 static_cast<double>(whole));
+  return text;
+}
+
+}  // namespace
+
+int RunCoverage(Args args) {
+  fs::path database = ProgramFolder() / kDatabaseFileName;
+  if (args.size() == 3 && args[1] == "--db") {
+    database = args[2];
+  } else if (args.size() != 1) {
+    return Fail("usage: vantrelctl coverage FILE [--db PATH]");
+  }
+  const fs::path file(args[0]);
+  std::string why;
+  const std::optional<FileText> text = FileText::Open(file, &why);
+  if (!text) return Fail("coverage: cannot read " + file.string() + ": " + why);
+
+  const std::set<std::string> ids = ReportingStations(text->text());
+  Database db(database, Database::Mode::kReadOnly);
+  // A station without a known elevation is stored with Altitude 0.
+  Statement find = db.Prepare(
+      "SELECT Altitude FROM Stations WHERE ID = ? ORDER BY rowid LIMIT 1");
+  size_t known = 0;
+  size_t elevated = 0;
+  std::vector<std::string> missing;
+  for (const std::string& id : ids) {
+    find.Reset();
+    find.Bind(1, id);
+    if (!find.Step()) {
+      missing.push_back(id);
+      continue;
+    }
+    ++known;
+    if (find.ColumnOptionalDouble(0).value_or(0) != 0) ++elevated;
+  }
+  std::cout << ids.size() << " reporting stations in " << file.string() << "\n"
+            << known << " in Stations (" << Percent(known, ids.size()) << "), "
+            << elevated << " of them with an elevation; " << known - elevated
+            << " without (" << Percent(known - elevated, known) << ")\n"
+            << missing.size() << " not in Stations"
+            << (missing.empty() ? "" : ":") << "\n";
+  for (const std::string& id : missing) std::cout << id << "\n";
+  return 0;
+}
+
+}  // namespace vantrel::ctl
