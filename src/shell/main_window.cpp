@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "briefing/briefing.h"
+#include "core/simulator_settings.h"
 #include "shell/custom_weather_files.h"
 #include "shell/window_look.h"
 #include "shell/wx_notice.h"
@@ -88,11 +89,13 @@ Tolm::Tolm(Options options)
       },
       [this](std::string_view id) { return Brief(id); },
       [this](std::string_view caption) { ShowClosest(caption); }});
-  strip_->Connect(StripEnvironment{
+  StripEnvironment strip_env{
       TickerSettings{[this] { return text1_->text().toStdString(); },
                      [this] { return CurrentSettings().optimize; }},
       *tessmet_, load_.station_list, frontend_,
-      [this](std::string_view id) { return Brief(id); }});
+      [this](std::string_view id) { return Brief(id); }};
+  strip_env.window_class = SimulatorWindowClass(folder_);
+  strip_->Connect(std::move(strip_env));
 }
 
 Tolm::~Tolm() = default;

@@ -128,6 +128,7 @@ void StripWidget::Connect(StripEnvironment env) {
   keypad_ = std::make_unique<Keypad>(
       KeypadEnvironment{*this, env.tessmet, env.stations, env.frontend, *this,
                         std::move(env.brief)});
+  window_class_ = std::move(env.window_class);
 }
 
 void StripWidget::SetKeypadCaptions() {
@@ -151,7 +152,7 @@ void StripWidget::LayOut() {
 void StripWidget::ShowInMainWindow() { show(); }
 
 void StripWidget::ParentWindow() {
-  sim_window_ = WindowLayer::FindTopLevelWindow(kSimulatorClass);
+  sim_window_ = WindowLayer::FindTopLevelWindow(window_class_);
   if (sim_window_ == 0) {
     dialogs_.Tell(kNoticeTitle, kSimulatorNotDetected,
                   MessageIcon::kInformation);

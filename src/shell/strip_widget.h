@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "core/frontend.h"
+#include "core/simulator_settings.h"
 #include "shell/event_loop_pacer.h"
 #include "shell/keypad.h"
 #include "shell/thread_priority.h"
@@ -30,7 +31,6 @@ namespace vantrel {
 
 class Dialogs;
 
-inline constexpr const char* kSimulatorClass = "FS98MAIN";
 inline constexpr const char* kNoticeTitle = "Notice!";
 inline constexpr const char* kSimulatorNotDetected =
     "Flight Simulator is not detected! Please load Flight Simulator and try "
@@ -46,6 +46,9 @@ struct StripEnvironment {
   // The ticker's waits and priority; the desktop's own when not given.
   Pacer* pacer = nullptr;
   ThreadPriority* priority = nullptr;
+  // The class of the simulator's top-level window the strip goes into, as
+  // the simulator library's settings name it.
+  std::string window_class = kDefaultWindowClass;
 };
 
 // A black box with cyan text written at its top left corner, kept until it
@@ -161,6 +164,7 @@ class StripWidget final : public QWidget,
   std::unique_ptr<Keypad> keypad_;
   WindowLayer window_layer_;
   NativeWindow sim_window_ = 0;
+  std::string window_class_ = kDefaultWindowClass;
   std::string entry_;  // the typed entry; the ticker borrows its row
   QPoint press_in_strip_;
   QPointF press_global_;
