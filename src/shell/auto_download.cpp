@@ -4,6 +4,8 @@
 #include <QPalette>
 #include <stdexcept>
 
+#include "shell/outside_view.h"
+
 namespace vantrel {
 
 AutoDownload::AutoDownload(Tolm& main) : main_(main) {
@@ -54,6 +56,7 @@ void AutoDownload::GetMetar() {
   // The status line says that the download failed; its tool tip says why.
   if (auto* status = main_.findChild<QLabel*>("Status")) {
     status->setToolTip(QString::fromStdString(result.reason));
+    if (!result.reason.empty()) NoteShown("Status tip", result.reason);
   }
 }
 

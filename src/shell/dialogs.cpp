@@ -2,6 +2,9 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <string>
+
+#include "shell/outside_view.h"
 
 namespace vantrel {
 
@@ -32,12 +35,14 @@ QString ToQString(std::string_view text) {
 
 void QtDialogs::Tell(std::string_view title, std::string_view text,
                      MessageIcon icon) {
+  NoteShown("Message", std::string(title) + ": " + std::string(text));
   QMessageBox box(BoxIcon(icon), ToQString(title), ToQString(text),
                   QMessageBox::Ok, parent_);
   box.exec();
 }
 
 bool QtDialogs::AskYesNo(std::string_view title, std::string_view text) {
+  NoteShown("Question", std::string(title) + ": " + std::string(text));
   QMessageBox box(QMessageBox::Question, ToQString(title), ToQString(text),
                   QMessageBox::Yes | QMessageBox::No, parent_);
   return box.exec() == QMessageBox::Yes;
@@ -45,6 +50,7 @@ bool QtDialogs::AskYesNo(std::string_view title, std::string_view text) {
 
 std::optional<std::filesystem::path> QtDialogs::ChooseWeatherFile(
     const std::filesystem::path& folder) {
+  NoteShown("File dialog", folder.string());
   const QString chosen = QFileDialog::getOpenFileName(
       parent_, QString(), QString::fromStdString(folder.string()),
       "METAR Weather (*.txt)");

@@ -11,6 +11,7 @@
 #include "briefing/briefing.h"
 #include "core/simulator_settings.h"
 #include "shell/custom_weather_files.h"
+#include "shell/outside_view.h"
 #include "shell/window_look.h"
 #include "shell/wx_notice.h"
 #include "simweather/change_station.h"
@@ -157,7 +158,7 @@ void Tolm::BuildControls() {
   strip_ = new StripWidget(this, *dialogs_);
 
   timer1_.setObjectName("Timer1");
-  timer1_.setInterval(kTrackingInterval);
+  timer1_.setInterval(TrackingInterval(kTrackingInterval));
   timer2_.setObjectName("Timer2");
   timer2_.setInterval(kMinuteInterval);
 
@@ -187,6 +188,7 @@ bool Tolm::Start() {
     return true;
   }
   status_->setText(kLoadingData);
+  NoteShown("Status", kLoadingData);
   CentreOnScreen(*this);
   show();
   QCoreApplication::processEvents();
@@ -249,6 +251,7 @@ void Tolm::StartRemainingSteps() {
   } catch (const std::exception&) {
   }
   status_->setText(kReady);
+  NoteShown("Status", kReady);
 }
 
 void Tolm::Shutdown() {
@@ -326,6 +329,7 @@ void Tolm::BuildCodes() {
 
 void Tolm::ShowClosest(std::string_view caption) {
   closest_->setText(ToQString(caption));
+  NoteShown("Closest", caption);
 }
 
 bool Tolm::eventFilter(QObject* watched, QEvent* event) {

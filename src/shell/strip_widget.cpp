@@ -7,6 +7,7 @@
 #include <string>
 
 #include "shell/dialogs.h"
+#include "shell/outside_view.h"
 #include "shell/window_look.h"
 
 namespace vantrel {
@@ -171,7 +172,10 @@ bool StripWidget::TickerBusy() const {
 }
 
 void StripWidget::ScrollTicker(std::string_view text) {
-  if (ticker_ != nullptr) ticker_->ScrollTicker(text);
+  if (ticker_ == nullptr) return;
+  NoteShown("Ticker", text);
+  ticker_->ScrollTicker(text);
+  NoteShown("Ticker done", "");
 }
 
 // Presses on the keys go to the keypad; presses on the rest of the strip

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include "shell/outside_view.h"
+
 namespace vantrel {
 
 namespace {
@@ -57,6 +59,7 @@ void WidgetFrontend::Flush() {
   if (!has_pending_) return;
   has_pending_ = false;
   status_.setText(ToQString(pending_));
+  NoteShown("Status", pending_);
 }
 
 void WidgetFrontend::ResetGapMeasure() {
