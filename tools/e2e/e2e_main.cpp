@@ -1,0 +1,708 @@
+// The whole road of a METAR file, driven from outside: a private X server,
+// the stand-in simulator near London Heathrow, and the real Vantrel from a
+// scratch copy of the program folder, worked with the mouse and the keyboard
+// through the X server. Each step is told in plain words and checked against
+// what a pilot would see; the end-to-end test and the demo of scripts/run
+// are this same program.
+//
+// Usage: e2e_drive APP_FOLDER SCREENSHOT_FOLDER
+// Exit status 0 when every check held.
+#include <QImage>
+#include <QRect>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "processes.h"
+#include "testing/loopback_http_server.h"
+#include "x_client.h"
+
+namespace vantrel::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+// The scenario. The aircraft starts just east of London Heathrow; twenty
+// presses of Shift+Down and thirty of Shift+Right (a tenth of a degree each)
+// take it near Paris Charles de Gaulle.
+constexpr double kStartLatitude = 51.45;
+constexpr double kStartLongitude = -0.40;
+constexpr int kPressesSouth = 20;
+constexpr int kPressesEast = 30;
+constexpr const char* kFirstStation = "EGLL";
+constexpr const char* kSecondStation = "LFPG";
+// The tracking timer's interval for the run, instead of 30 seconds.
+constexpr const char* kTrackingMs = "1000";
+// The downloaded file: newer reports, none from Charles de Gaulle, so the
+// closest station with weather becomes Le Bourget.
+constexpr const char* kDownloadedStation = "LFPB";
+constexpr const char* kDownloaded =
+    "2026/12/16 13:00\r\n"
+    "LFPB 161300Z 20012KT 9999 -RA BKN015 OVC040 11/09 Q1006\r\n"
+    "EGLL 161250Z 23018G28KT 8000 -RA BKN010 OVC025 11/10 Q1004\r\n"
+    "KATL 161252Z 20008KT 10SM BKN040 24/12 A2990\r\n";
+
+// The main window's controls, from its fixed design (twips / 15 = pixels).
+const QPoint kLoadMetarFile(5 + 54, 56 + 11);      // Command6
+const QPoint kWeatherWindow(5 + 54, 100 + 11);     // Command5
+const QPoint kRateBox(121 + 6 + 12, 50 + 45 + 9);  // Text1 inside Frame1
+const QPoint kAuto(223 + 24, 56 + 10);             // Label2
+// The download window: the first link of the list, and "Get Now!".
+const QPoint kFirstLink(40, 15);
+const QPoint kGetNow(169 + 33, 415 + 12);
+// The strip: keys in its black area, which starts 2 pixels in.
+constexpr int kStripWidth = 236;
+constexpr int kStripHeight = 52;
+const QRect kTickerRow(2, 2, 232, 16);
+
+QPoint StripKey(char letter) {
+  static const int kLefts[] = {0,   15,  30,  45,  60,  75, 90,
+                               104, 119, 134, 149, 163, 178};
+  const int index = letter - 'A';
+  return QPoint(2 + kLefts[index % 13] + 7, 2 + 16 * (1 + index / 13) + 8);
+}
+const QPoint kSendKey(2 + 193 + 19, 2 + 32 + 8);
+
+class Failure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+void Say(const std::string& text) { std::cout << text << std::endl; }
+
+void Check(bool holds, const std::string& what) {
+  if (!holds) throw Failure(what);
+}
+
+void WaitFor(const std::function<bool()>& done, const std::string& what,
+             seconds patience = seconds(20)) {
+  const auto give_up = std::chrono::steady_clock::now() + patience;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > give_up) {
+      throw Failure("gave up waiting: " + what);
+    }
+    std::this_thread::sleep_for(milliseconds(25));
+  }
+}
+
+std::vector<std::string> ReadLines(const fs::path& file) {
+  std::vector<std::string> lines;
+  std::ifstream in(file, std::ios::binary);
+  std::string line;
+  // Only whole lines: a writer may be half-way through the last one.
+  while (std::getline(in, line)) {
+    if (in.eof()) break;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string ReadAll(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string Quote(const std::string& text) { return "\"" + text + "\""; }
+
+std::string Id(const std::string& caption) { return caption.substr(0, 4); }
+
+// What Vantrel showed the pilot, as its test hook notes it: "WHAT\tTEXT".
+class Shown {
+ public:
+  explicit Shown(fs::path file) : file_(std::move(file)) {}
+  const fs::path& file() const { return file_; }
+
+  // From now on only what is shown after this moment counts.
+  void Mark() { mark_ = ReadLines(file_).size(); }
+
+  // The text of the last note of `what` since the mark, when there is one.
+  std::optional<std::string> Last(const std::string& what) const {
+    std::optional<std::string> last;
+    const std::vector<std::string> lines = ReadLines(file_);
+    for (size_t i = mark_; i < lines.size(); ++i) {
+      const size_t tab = lines[i].find('\t');
+      if (lines[i].substr(0, tab) == what) {
+        last = tab == std::string::npos ? "" : lines[i].substr(tab + 1);
+      }
+    }
+    return last;
+  }
+
+  // The first note of `what` since the mark whose text begins with
+  // `start`, when there is one.
+  std::optional<std::string> First(const std::string& what,
+                                   const std::string& start) const {
+    const std::vector<std::string> lines = ReadLines(file_);
+    for (size_t i = mark_; i < lines.size(); ++i) {
+      if (lines[i].rfind(what + "\t" + start, 0) == 0) {
+        return lines[i].substr(what.size() + 1);
+      }
+    }
+    return std::nullopt;
+  }
+
+  std::string WaitFor(const std::string& what, const std::string& why) {
+    std::optional<std::string> text;
+    e2e::WaitFor([&] { return (text = Last(what)).has_value(); }, why);
+    return *text;
+  }
+
+  std::string Tail(size_t count) const {
+    const std::vector<std::string> lines = ReadLines(file_);
+    std::string tail;
+    for (size_t i = lines.size() > count ? lines.size() - count : 0;
+         i < lines.size(); ++i) {
+      tail += "    " + lines[i] + "\n";
+    }
+    return tail;
+  }
+
+ private:
+  fs::path file_;
+  size_t mark_ = 0;
+};
+
+// Answers about the stored weather from a copy of the program folder, through
+// the command-line companion: the same database, another process. Its
+// progress texts come first on the standard output, the answer last.
+class Companion {
+ public:
+  Companion(const fs::path& folder, const fs::path& copy) : copy_(copy) {
+    fs::remove_all(copy_);
+    fs::copy(folder, copy_, fs::copy_options::recursive);
+    fs::remove(copy_ / "tessmet.log");
+  }
+  ~Companion() {
+    std::error_code ignored;
+    fs::remove_all(copy_, ignored);
+  }
+  std::string Closest(double latitude, double longitude) const {
+    const std::vector<std::string> out = Lines(
+        Run({"closest", std::to_string(latitude), std::to_string(longitude)}));
+    return out.empty() ? "" : out.back();
+  }
+  // The update calls of the station's weather, as the library logs them.
+  std::vector<std::string> Calls(const std::string& id) const {
+    std::vector<std::string> calls;
+    for (const std::string& line : Lines(Run({"apply", id}))) {
+      if (line.rfind("upd_", 0) == 0) calls.push_back(line);
+    }
+    return calls;
+  }
+  std::string Brief(const std::string& id) const {
+    const std::vector<std::string> out = Lines(Run({"brief", id}));
+    return out.empty() ? "" : out.back();
+  }
+
+ private:
+  std::string Run(const std::vector<std::string>& args) const {
+    return RunAndRead(copy_ / "vantrelctl", args);
+  }
+  fs::path copy_;
+};
+
+struct Position {
+  double latitude = 0, longitude = 0, altitude = 0;
+};
+
+std::optional<Position> ReadPosition(const fs::path& folder) {
+  std::istringstream in(ReadAll(folder / "fs98sim.pos"));
+  Position p;
+  if (in >> p.latitude >> p.longitude >> p.altitude) return p;
+  return std::nullopt;
+}
+
+std::string Degrees(double latitude, double longitude) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f%s %.2f%s", std::abs(latitude),
+                latitude >= 0 ? "N" : "S", std::abs(longitude),
+                longitude >= 0 ? "E" : "W");
+  return text;
+}
+
+bool HasCyan(const QImage& image) {
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb pixel = image.pixel(x, y);
+      if (qRed(pixel) < 100 && qGreen(pixel) > 150 && qBlue(pixel) > 150) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+class Run {
+ public:
+  Run(fs::path app, fs::path shots)
+      : app_(std::move(app)), shots_(std::move(shots)) {}
+  ~Run() {
+    vantrel_.Terminate();
+    simulator_.Terminate();
+  }
+
+  void Go();
+  std::string Diagnosis() const;
+  const fs::path& folder() const { return folder_; }
+
+ private:
+  void PrepareFolder();
+  void StartSimulator();
+  void StartVantrel();
+  void SetScrollRate();
+  void LoadSample();
+  void EmbedStrip();
+  void FlyToParis();
+  void BriefAtlanta();
+  void Download();
+  void Close();
+
+  xcb_window_t WaitForNewWindow(const std::set<xcb_window_t>& known,
+                                const std::string& what);
+  std::set<xcb_window_t> VantrelWindows() const;
+  // Waits for a station switch noted since the last mark: the Closest
+  // caption the companion expects and the station's calls in the log after
+  // `calls_before` lines.
+  void CheckSwitch(const std::string& caption,
+                   const std::vector<std::string>& calls, size_t calls_before);
+  // Waits for the scroll that began since the last mark to end, checking
+  // that the strip's ticker row moved meanwhile; saves a picture of the
+  // simulator window mid-scroll when `shot` names one.
+  void WatchScroll(const std::string& shot = {});
+  size_t LoggedCalls() const {
+    return ReadLines(folder_ / "tessmet.log").size();
+  }
+  void Save(xcb_window_t window, const std::string& name);
+
+  fs::path app_, shots_, folder_, logs_;
+  std::unique_ptr<PrivateXServer> x_server_;
+  std::unique_ptr<XClient> x_;
+  std::unique_ptr<testing::LoopbackHttpServer> http_;
+  std::unique_ptr<Shown> shown_;
+  Child simulator_, vantrel_;
+  xcb_window_t sim_window_ = 0, main_window_ = 0, strip_ = 0;
+  Position moved_;
+  std::vector<std::string> saved_;
+};
+
+void Run::Go() {
+  PrepareFolder();
+  x_server_ = std::make_unique<PrivateXServer>(logs_ / "Xvfb.log");
+  x_ = std::make_unique<XClient>(x_server_->display());
+  Say("1. Started a private X server (Xvfb) on display " +
+      x_server_->display() + ".");
+  StartSimulator();
+  StartVantrel();
+  SetScrollRate();
+  LoadSample();
+  EmbedStrip();
+  FlyToParis();
+  BriefAtlanta();
+  Download();
+  Close();
+  Say("Screenshots:");
+  for (const std::string& name : saved_) Say("   " + (shots_ / name).string());
+}
+
+void Run::PrepareFolder() {
+  const fs::path base = fs::temp_directory_path() / "vantrel-e2e-XXXXXX";
+  std::string pattern = base.string();
+  if (mkdtemp(pattern.data()) == nullptr) throw Failure("no scratch folder");
+  const fs::path scratch(pattern);
+  folder_ = scratch / "app";
+  logs_ = scratch;
+  fs::copy(app_, folder_,
+           fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  // What the copy may carry from the build folder's own use.
+  for (const char* stale : {"tessmet.log", "fs98sim.pos", "vantrel.cfg",
+                            "tolm.txt", "tolmdb.mdb-wal", "tolmdb.mdb-shm"}) {
+    fs::remove(folder_ / stale);
+  }
+  http_ = std::make_unique<testing::LoopbackHttpServer>();
+  http_->Answer("/metar.txt", 200, kDownloaded);
+  std::ofstream(folder_ / "metlinks.txt", std::ios::binary)
+      << http_->Url("/metar.txt") << "\r\n";
+  std::ofstream(folder_ / "fs98sim.pos", std::ios::binary)
+      << kStartLatitude << " " << kStartLongitude << " 2000\n";
+  shown_ = std::make_unique<Shown>(logs_ / "shown.txt");
+  fs::create_directories(shots_);
+}
+
+std::map<std::string, std::string> ProgramEnvironment(
+    const std::string& display, const fs::path& shown) {
+  return {{"DISPLAY", display},
+          {"QT_QPA_PLATFORM", "xcb"},
+          {"VANTREL_TRACKING_MS", kTrackingMs},
+          {"VANTREL_SHOWN_FILE", shown.string()}};
+}
+
+void Run::StartSimulator() {
+  simulator_ = Child(folder_ / "fs98sim", {},
+                     ProgramEnvironment(x_server_->display(), shown_->file()),
+                     folder_, logs_ / "fs98sim.log");
+  WaitFor([&] { return !x_->TopLevels("FS98MAIN").empty(); },
+          "the stand-in simulator's FS98MAIN window");
+  sim_window_ = x_->TopLevels("FS98MAIN").front();
+  x_->Move(sim_window_, QPoint(0, 0));
+  Say("2. Started the stand-in simulator fs98sim from a scratch copy of the "
+      "program folder (" +
+      folder_.string() +
+      "). Its window has the X11 class "
+      "FS98MAIN; the aircraft is at " +
+      Degrees(kStartLatitude, kStartLongitude) + ", beside London Heathrow.");
+}
+
+std::set<xcb_window_t> Run::VantrelWindows() const {
+  const std::vector<xcb_window_t> windows = x_->TopLevels("Vantrel");
+  return {windows.begin(), windows.end()};
+}
+
+xcb_window_t Run::WaitForNewWindow(const std::set<xcb_window_t>& known,
+                                   const std::string& what) {
+  xcb_window_t found = 0;
+  WaitFor(
+      [&] {
+        // Titled windows only: a completer's or a tool tip's popup has none.
+        for (const xcb_window_t window : VantrelWindows()) {
+          if (known.count(window) == 0 && !x_->Title(window).empty()) {
+            found = window;
+          }
+        }
+        return found != 0;
+      },
+      what);
+  // Qt answers input only once it has seen the window mapped; a person
+  // takes longer than this to start typing.
+  std::this_thread::sleep_for(milliseconds(200));
+  return found;
+}
+
+void Run::StartVantrel() {
+  vantrel_ = Child(folder_ / "Vantrel", {},
+                   ProgramEnvironment(x_server_->display(), shown_->file()),
+                   fs::temp_directory_path(), logs_ / "Vantrel.log");
+  main_window_ = WaitForNewWindow({}, "Vantrel's main window");
+  Check(x_->Title(main_window_) == "Vantrel",
+        "the main window's title is " + Quote(x_->Title(main_window_)));
+  WaitFor([&] { return shown_->Last("Status") == "Ready..."; },
+          "Vantrel's status line to say \"Ready...\"");
+  // Below the simulator's window, so that neither hides the other.
+  const QRect sim = x_->Geometry(sim_window_);
+  x_->Move(main_window_, QPoint(20, sim.bottom() + 40));
+  Say("3. Started Vantrel from the same folder, as a pilot does (no command "
+      "line). Its status line says \"Ready...\".");
+}
+
+void Run::SetScrollRate() {
+  x_->Focus(main_window_);
+  x_->Click(main_window_, kRateBox);
+  x_->Key(kHome);
+  x_->Key(kDelete);
+  x_->Type("1");
+  Say("4. Typed 1 into the scroll Rate box: one millisecond a pixel, the "
+      "fastest ticker.");
+}
+
+void Run::LoadSample() {
+  shown_->Mark();
+  const std::set<xcb_window_t> before = VantrelWindows();
+  x_->Click(main_window_, kLoadMetarFile);
+  const std::string dialog_folder =
+      shown_->WaitFor("File dialog", "the file dialog");
+  const xcb_window_t dialog =
+      WaitForNewWindow(before, "the file dialog window");
+  x_->Focus(dialog);
+  x_->Type("sample.txt");
+  x_->Key(kReturn);
+  Say("5. Pressed \"Load Metar File\": the file dialog opened in " +
+      dialog_folder + "; typed sample.txt and pressed Enter.");
+
+  const std::string question =
+      shown_->WaitFor("Question", "Vantrel's question before the load");
+  std::set<xcb_window_t> known = before;
+  known.insert(dialog);
+  const xcb_window_t box = WaitForNewWindow(known, "the question's window");
+  x_->Focus(box);
+  x_->Key('y', false, true);
+  Say("6. Vantrel asked " + Quote(question) + "; answered Yes (Alt+Y).");
+
+  std::optional<std::string> done;
+  WaitFor(
+      [&] {
+        return (done = shown_->First("Status", "Done Processing")).has_value();
+      },
+      "the load to end", seconds(60));
+  Say("7. Vantrel loaded sample.txt: its status line said " + Quote(*done) +
+      ".");
+
+  const std::string caption = shown_->WaitFor("Closest", "a closest station");
+  Companion companion(folder_, logs_ / "check");
+  const std::string expected =
+      companion.Closest(kStartLatitude, kStartLongitude);
+  Check(Id(expected) == kFirstStation, "the companion finds " +
+                                           Quote(expected) + " closest, not " +
+                                           kFirstStation);
+  const std::vector<std::string> calls = companion.Calls(kFirstStation);
+  CheckSwitch(expected, calls, 0);
+  Say("8. The Closest line shows " + Quote(caption) +
+      ", and tessmet.log holds that station's " + std::to_string(calls.size()) +
+      " weather calls, in the order the stand-in simulator takes them:");
+  for (const std::string& call : calls) Say("      " + call);
+  Save(main_window_, "vantrel-window.png");
+}
+
+void Run::CheckSwitch(const std::string& caption,
+                      const std::vector<std::string>& calls,
+                      size_t calls_before) {
+  WaitFor([&] { return shown_->Last("Closest") == caption; },
+          "the Closest line to show " + Quote(caption));
+  Check(!calls.empty(), "the companion sends no calls for " + Id(caption));
+  WaitFor([&] { return LoggedCalls() >= calls_before + calls.size(); },
+          "the calls of " + Id(caption) + " in tessmet.log");
+  const std::vector<std::string> logged = ReadLines(folder_ / "tessmet.log");
+  const std::vector<std::string> sent(
+      logged.begin() + static_cast<long>(calls_before), logged.end());
+  if (sent != calls) {
+    std::string both = "tessmet.log does not hold the calls of " + Id(caption) +
+                       ".\n  expected:\n";
+    for (const std::string& call : calls) both += "    " + call + "\n";
+    both += "  logged:\n";
+    for (const std::string& call : sent) both += "    " + call + "\n";
+    throw Failure(both);
+  }
+}
+
+void Run::EmbedStrip() {
+  const std::vector<xcb_window_t> before = x_->Children(sim_window_);
+  x_->Click(main_window_, kWeatherWindow);
+  WaitFor(
+      [&] {
+        for (const xcb_window_t child : x_->Children(sim_window_)) {
+          const QRect area = x_->Geometry(child);
+          if (x_->Viewable(child) && area.width() == kStripWidth &&
+              area.height() == kStripHeight &&
+              std::find(before.begin(), before.end(), child) == before.end()) {
+            strip_ = child;
+            return true;
+          }
+        }
+        return false;
+      },
+      "the strip among the FS98MAIN window's children");
+  Check(x_->Parent(strip_) == sim_window_, "the strip's parent");
+  char ids[128];
+  std::snprintf(ids, sizeof ids, "window 0x%x, %dx%d, class %s",
+                static_cast<unsigned>(strip_), kStripWidth, kStripHeight,
+                x_->Class(strip_).c_str());
+  Say(std::string("9. Pressed \"Weather Window\": the ticker strip (") + ids +
+      ") is now a child of the simulator's FS98MAIN window in the X11 window "
+      "tree.");
+}
+
+void Run::FlyToParis() {
+  shown_->Mark();
+  const size_t calls_before = LoggedCalls();
+  x_->Focus(sim_window_);
+  for (int i = 0; i < kPressesSouth; ++i) x_->Key(kDown, true);
+  for (int i = 0; i < kPressesEast; ++i) x_->Key(kRight, true);
+  const double latitude = kStartLatitude - 0.1 * kPressesSouth;
+  const double longitude = kStartLongitude + 0.1 * kPressesEast;
+  WaitFor(
+      [&] {
+        const std::optional<Position> now = ReadPosition(folder_);
+        return now && std::abs(now->latitude - latitude) < 1e-6 &&
+               std::abs(now->longitude - longitude) < 1e-6;
+      },
+      "the simulator to publish the new position");
+  moved_ = *ReadPosition(folder_);
+  Say("10. Flew the aircraft in the simulator with the arrow keys (Shift: a "
+      "tenth of a degree a press) to " +
+      Degrees(moved_.latitude, moved_.longitude) + "; fs98sim.pos says so.");
+
+  Companion companion(folder_, logs_ / "check");
+  const std::string expected =
+      companion.Closest(moved_.latitude, moved_.longitude);
+  Check(Id(expected) == kSecondStation, "the companion finds " +
+                                            Quote(expected) + " closest, not " +
+                                            kSecondStation);
+  CheckSwitch(expected, companion.Calls(kSecondStation), calls_before);
+  Say("11. At the next tick of the tracking timer (" +
+      std::string(kTrackingMs) +
+      " ms for this run, VANTREL_TRACKING_MS) Vantrel switched to " +
+      Quote(expected) + " and sent its weather to the simulator.");
+  const std::string ticker = shown_->WaitFor("Ticker", "the new briefing");
+  Check(ticker == companion.Brief(kSecondStation),
+        "the strip scrolls " + Quote(ticker));
+  WatchScroll();
+  Say("12. The strip in the simulator window scrolled " + Id(expected) +
+      "'s briefing: " + Quote(ticker));
+}
+
+void Run::WatchScroll(const std::string& shot) {
+  std::set<std::vector<uint8_t>> rows;
+  bool saved = shot.empty();
+  std::optional<std::chrono::steady_clock::time_point> moving_since;
+  QImage first;
+  WaitFor(
+      [&] {
+        const QImage row = x_->Grab(strip_).copy(kTickerRow);
+        if (!row.isNull() && HasCyan(row)) {
+          if (first.isNull()) first = row;
+          if (row != first && !moving_since) {
+            moving_since = std::chrono::steady_clock::now();
+          }
+          rows.insert(std::vector<uint8_t>(
+              row.constBits(), row.constBits() + row.sizeInBytes()));
+        }
+        if (!saved && moving_since &&
+            std::chrono::steady_clock::now() - *moving_since >
+                milliseconds(500)) {
+          Save(sim_window_, shot);
+          saved = true;
+        }
+        return shown_->Last("Ticker done").has_value();
+      },
+      "the scroll to end", seconds(60));
+  Check(rows.size() >= 3, "the ticker row showed " +
+                              std::to_string(rows.size()) +
+                              " different pictures during the scroll");
+}
+
+void Run::BriefAtlanta() {
+  for (const char key : std::string("KATL")) x_->Click(strip_, StripKey(key));
+  std::this_thread::sleep_for(milliseconds(300));
+  Save(sim_window_, "strip-in-simulator.png");
+  shown_->Mark();
+  x_->Click(strip_, kSendKey);
+  const std::string ticker = shown_->WaitFor("Ticker", "KATL's briefing");
+  Companion companion(folder_, logs_ / "check");
+  Check(ticker == companion.Brief("KATL"),
+        "the strip scrolls " + Quote(ticker));
+  WatchScroll("strip-scrolling.png");
+  Say("13. Clicked K A T L Send on the strip's keypad: the strip scrolled "
+      "KATL's briefing: " +
+      Quote(ticker));
+}
+
+void Run::Download() {
+  shown_->Mark();
+  const size_t calls_before = LoggedCalls();
+  const std::set<xcb_window_t> before = VantrelWindows();
+  x_->Click(main_window_, kAuto);
+  const xcb_window_t window = WaitForNewWindow(before, "the download window");
+  Check(x_->Title(window) == "Auto Metar Download",
+        "the download window's title is " + Quote(x_->Title(window)));
+  x_->Click(window, kFirstLink);
+  x_->Click(window, kGetNow);
+  Say("14. Clicked \"Auto\": the download window lists " +
+      http_->Url("/metar.txt") +
+      " (a server on this machine); picked it and pressed \"Get Now!\".");
+  WaitFor(
+      [&] {
+        if (const auto why = shown_->Last("Status tip")) {
+          throw Failure("the download failed: " + *why);
+        }
+        return shown_->Last("Ticker done").has_value();
+      },
+      "the downloaded weather's briefing to scroll", seconds(60));
+  Check(ReadAll(folder_ / "tolm.txt") == kDownloaded,
+        "tolm.txt holds what the server sent");
+  const std::optional<std::string> status =
+      shown_->First("Status", "Done Processing");
+  Companion companion(folder_, logs_ / "check");
+  const std::string expected =
+      companion.Closest(moved_.latitude, moved_.longitude);
+  Check(Id(expected) == kDownloadedStation,
+        "after the download the companion finds " + Quote(expected));
+  CheckSwitch(expected, companion.Calls(kDownloadedStation), calls_before);
+  Say("15. Vantrel fetched it into tolm.txt and loaded it (status line: " +
+      Quote(status.value_or("")) + "). The new weather replaced the old: " +
+      "Charles de Gaulle has no report in it, so the closest station is now " +
+      Quote(expected) +
+      ", whose weather went to the simulator and whose "
+      "briefing scrolled.");
+}
+
+void Run::Close() {
+  x_->AskToClose(main_window_);
+  const std::optional<int> status = vantrel_.WaitExit(seconds(20));
+  Check(status.has_value(), "Vantrel did not end when its window was closed");
+  Check(*status == 0, "Vantrel ended with status " + std::to_string(*status));
+  const std::string settings = ReadAll(folder_ / "vantrel.cfg");
+  Check(settings == "1\r\n1\r\n30\r\n", "vantrel.cfg holds " + Quote(settings));
+  Say("16. Closed Vantrel's window: it wrote vantrel.cfg (rate 1, Optimize "
+      "on, 30 minutes between downloads) and ended.");
+}
+
+void Run::Save(xcb_window_t window, const std::string& name) {
+  const QImage picture = x_->Grab(window);
+  Check(!picture.isNull() &&
+            picture.save(QString::fromStdString((shots_ / name).string())),
+        "cannot save " + name);
+  saved_.push_back(name);
+}
+
+std::string Run::Diagnosis() const {
+  std::string text;
+  if (shown_) text += "  Last texts Vantrel showed:\n" + shown_->Tail(12);
+  for (const char* log : {"Vantrel.log", "fs98sim.log"}) {
+    const std::vector<std::string> lines = ReadLines(logs_ / log);
+    text += std::string("  ") + log + ":\n";
+    for (size_t i = lines.size() > 15 ? lines.size() - 15 : 0; i < lines.size();
+         ++i) {
+      text += "    " + lines[i] + "\n";
+    }
+  }
+  return text;
+}
+
+}  // namespace
+}  // namespace vantrel::e2e
+
+int main(int argc, char** argv) {
+  namespace fs = std::filesystem;
+  if (argc != 3) {
+    std::cerr << "usage: e2e_drive APP_FOLDER SCREENSHOT_FOLDER\n";
+    return 2;
+  }
+  vantrel::e2e::Run run{fs::absolute(argv[1]), fs::absolute(argv[2])};
+  try {
+    run.Go();
+  } catch (const std::exception& error) {
+    std::cout << "FAILED: " << error.what() << "\n"
+              << run.Diagnosis()
+              << "  The scratch folder is kept: " << run.folder().parent_path()
+              << std::endl;
+    return 1;
+  }
+  std::error_code ignored;
+  fs::remove_all(run.folder().parent_path(), ignored);
+  return 0;
+}
