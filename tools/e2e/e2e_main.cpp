@@ -662,7 +662,9 @@ void Run::Close() {
 }
 
 void Run::Save(xcb_window_t window, const std::string& name) {
-  const QImage picture = x_->Grab(window);
+  // A window's few colours fit a palette, which keeps the file small.
+  const QImage picture = x_->Grab(window).convertToFormat(
+      QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
   Check(!picture.isNull() &&
             picture.save(QString::fromStdString((shots_ / name).string())),
         "cannot save " + name);
