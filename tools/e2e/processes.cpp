@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,6 +67,9 @@ Child::Child(const std::filesystem::path& program,
   if (out < 0) throw std::runtime_error("cannot write " + output.string());
   pid_ = fork();
   if (pid_ == 0) {
+    // A driver that is killed (a test's time limit) takes its programs and
+    // its X server with it.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
     dup2(out, STDOUT_FILENO);
     dup2(out, STDERR_FILENO);
     if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(126);
