@@ -91,10 +91,15 @@ void Check(bool holds, const std::string& what) {
   if (!holds) throw Failure(what);
 }
 
+// Throws when a program under test has ended on its own; every wait asks,
+// so that a crash is told at once rather than after the wait's time limit.
+std::function<void()> check_programs = [] {};
+
 void WaitFor(const std::function<bool()>& done, const std::string& what,
              seconds patience = seconds(20)) {
   const auto give_up = std::chrono::steady_clock::now() + patience;
   while (!done()) {
+    check_programs();
     if (std::chrono::steady_clock::now() > give_up) {
       throw Failure("gave up waiting: " + what);
     }
@@ -262,8 +267,19 @@ bool HasCyan(const QImage& image) {
 class Run {
  public:
   Run(fs::path app, fs::path shots)
-      : app_(std::move(app)), shots_(std::move(shots)) {}
+      : app_(std::move(app)), shots_(std::move(shots)) {
+    check_programs = [this] {
+      if (simulator_started_ && !simulator_.running()) {
+        throw Failure("the stand-in simulator ended on its own");
+      }
+      if (vantrel_started_ && !closing_ && !vantrel_.running()) {
+        throw Failure("Vantrel ended on its own, with status " +
+                      std::to_string(vantrel_.WaitExit({}).value_or(-1)));
+      }
+    };
+  }
   ~Run() {
+    check_programs = [] {};
     vantrel_.Terminate();
     simulator_.Terminate();
   }
@@ -307,6 +323,7 @@ class Run {
   std::unique_ptr<testing::LoopbackHttpServer> http_;
   std::unique_ptr<Shown> shown_;
   Child simulator_, vantrel_;
+  bool simulator_started_ = false, vantrel_started_ = false, closing_ = false;
   xcb_window_t sim_window_ = 0, main_window_ = 0, strip_ = 0;
   Position moved_;
   std::vector<std::string> saved_;
@@ -367,6 +384,7 @@ void Run::StartSimulator() {
   simulator_ = Child(folder_ / "fs98sim", {},
                      ProgramEnvironment(x_server_->display(), shown_->file()),
                      folder_, logs_ / "fs98sim.log");
+  simulator_started_ = true;
   WaitFor([&] { return !x_->TopLevels("FS98MAIN").empty(); },
           "the stand-in simulator's FS98MAIN window");
   sim_window_ = x_->TopLevels("FS98MAIN").front();
@@ -408,6 +426,7 @@ void Run::StartVantrel() {
   vantrel_ = Child(folder_ / "Vantrel", {},
                    ProgramEnvironment(x_server_->display(), shown_->file()),
                    fs::temp_directory_path(), logs_ / "Vantrel.log");
+  vantrel_started_ = true;
   main_window_ = WaitForNewWindow({}, "Vantrel's main window");
   Check(x_->Title(main_window_) == "Vantrel",
         "the main window's title is " + Quote(x_->Title(main_window_)));
@@ -651,6 +670,7 @@ void Run::Download() {
 }
 
 void Run::Close() {
+  closing_ = true;
   x_->AskToClose(main_window_);
   const std::optional<int> status = vantrel_.WaitExit(seconds(20));
   Check(status.has_value(), "Vantrel did not end when its window was closed");
