@@ -282,7 +282,11 @@ std::optional<std::string> Tolm::LoadAndTrack() {
     return result.error.empty() ? std::string("The load did not run.")
                                 : result.error;
   }
-  return tracking_->UpdateClosestStation();
+  // The command ends with its last text on the status line, not held back
+  // for the next pass of the event loop.
+  std::optional<std::string> why = tracking_->UpdateClosestStation();
+  frontend_.Flush();
+  return why;
 }
 
 void Tolm::LoadMetarFile() {
