@@ -56,6 +56,9 @@ class WindowLayer {
   QPoint Position(QWidget& widget) const;
   void MoveTo(QWidget& widget, QPoint to);
 
+  // Ends the connections of the move filters' signals with the layer: a
+  // finished filter waits for its deferred deletion and may outlive it.
+  QObject lifetime_;
   QPointer<QWindow> host_;  // the foreign parent, wrapped
   NativeWindow host_id_ = 0;
   MoveFilter* move_ = nullptr;

@@ -142,7 +142,9 @@ class WindowLayer::MoveFilter final : public QObject {
   bool finished_ = false;
 };
 
-WindowLayer::~WindowLayer() = default;
+// A move's filter may still follow the mouse, or wait for its deferred
+// deletion; its callbacks point into this layer, so it ends with it.
+WindowLayer::~WindowLayer() { delete move_; }
 
 NativeWindow WindowLayer::FindTopLevelWindow(std::string_view class_name) {
   xcb_connection_t* connection = Connection();
@@ -225,7 +227,7 @@ void WindowLayer::StartMove(QWidget& widget, QPoint press_in_widget,
         if (moving) MoveTo(*moving, to);
       },
       std::move(done));
-  QObject::connect(filter, &QObject::destroyed, [this, filter] {
+  QObject::connect(filter, &QObject::destroyed, &lifetime_, [this, filter] {
     if (move_ == filter) move_ = nullptr;
   });
   move_ = filter;
