@@ -10,6 +10,7 @@
 #include "call_log.h"
 #include "move_pad.h"
 #include "position_file.h"
+#include "position_writer.h"
 #include "weather_text.h"
 
 namespace vantrel::standin {
