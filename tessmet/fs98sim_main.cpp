@@ -11,7 +11,9 @@ int main(int argc, char** argv) {
   // simulator's main window by this class.
   QApplication::setApplicationName(QStringLiteral("FS98MAIN"));
   vantrel::standin::SimWindow window(vantrel::ProgramFolder());
-  window.resize(760, 520);
+  // Room for the words and the side view beside them, and still whole on a
+  // 1024x768 screen with the window's frame.
+  window.resize(980, 680);
   window.show();
   return app.exec();
 }
