@@ -75,7 +75,7 @@ SideView::SideView(QWidget* parent) : QWidget(parent) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
-void SideView::Show(WeatherPicture picture) {
+void SideView::SetPicture(WeatherPicture picture) {
   picture_ = std::move(picture);
   update();
 }

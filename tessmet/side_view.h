@@ -16,7 +16,7 @@ class SideView : public QWidget {
  public:
   explicit SideView(QWidget* parent = nullptr);
 
-  void Show(WeatherPicture picture);
+  void SetPicture(WeatherPicture picture);
   const WeatherPicture& picture() const { return picture_; }
 
   // The point of the drawing at `across` (0 the left edge of the sky, 1 its

@@ -136,7 +136,8 @@ void SimWindow::ShowCalls(const std::vector<std::string>& lines,
           ->setText(QString::fromStdString(row.text));
     }
   }
-  if (restarted || !lines.empty()) side_view_->Show(DrawWeather(weather_));
+  if (restarted || !lines.empty())
+    side_view_->SetPicture(DrawWeather(weather_));
   if (!lines.empty()) {
     weather_rows_.value("Last call")
         ->setText(QDateTime::currentDateTime().toString("HH:mm:ss  ") +

@@ -68,7 +68,7 @@ TEST_F(SimWindowTest, CloudsAreShadedByTheirCover) {
   for (const char* oktas : {"0", "2", "5", "8"}) {
     SideView view;
     view.resize(440, 540);
-    view.Show(
+    view.SetPicture(
         DrawLog({std::string("upd_cloud1 2000 6000 ") + oktas + " 0 8 0 0"}));
     const QImage image = view.grab().toImage();
     const QPoint inside = view.PointAt(0.5, 2600);
@@ -89,7 +89,8 @@ TEST_F(SimWindowTest, CloudsAreShadedByTheirCover) {
 TEST_F(SimWindowTest, TheGroundIsDrawnAtTheStationsElevation) {
   SideView view;
   view.resize(440, 540);
-  view.Show(DrawLog({"upd_temps 4000 40 20000 4 30000 -14 40000 -20 990"}));
+  view.SetPicture(
+      DrawLog({"upd_temps 4000 40 20000 4 30000 -14 40000 -20 990"}));
   const QImage image = view.grab().toImage();
   const QRgb ground = image.pixel(view.PointAt(0.5, 2000));
   EXPECT_GT(qRed(ground), qBlue(ground));
