@@ -3,14 +3,19 @@
 // file's lines, and `vantrelctl load FILE --yes` against LoadWeatherFile. Each
 // iteration runs the process once and the in-process work once, so both see
 // the same machine load; the "ratio" counter is the process time over the
-// in-process time. The load runs in a scratch program folder holding a copy
-// of vantrelctl, of the station database and of the corpus (repaired to CR
-// LF by a first, untimed load). Without the corpus nothing is measured.
+// in-process time; "cpu_ratio" compares the processor time the two used
+// (the child's user and system time against this thread's), which stays
+// readable on a machine busy with other work. The load runs in a scratch
+// program folder holding a copy of vantrelctl, of the station database and of
+// the corpus (repaired to CR LF by a first, untimed load). Without the corpus
+// nothing is measured.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,9 +51,22 @@ double Seconds(Clock::duration elapsed) {
   return std::chrono::duration<double>(elapsed).count();
 }
 
-// Runs the program with its output thrown away; the exit status, or -1 when
-// it could not be started or did not exit.
-int RunProcess(const std::vector<std::string>& argv) {
+double Seconds(const timeval& time) {
+  return static_cast<double>(time.tv_sec) +
+         static_cast<double>(time.tv_usec) / 1e6;
+}
+
+double ThreadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) +
+         static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// Runs the program with its output thrown away and adds the processor time it
+// used to `cpu_seconds`; the exit status, or -1 when it could not be started
+// or did not exit.
+int RunProcess(const std::vector<std::string>& argv, double& cpu_seconds) {
   std::vector<char*> args;
   for (const std::string& arg : argv)
     args.push_back(const_cast<char*>(arg.c_str()));
@@ -65,9 +83,11 @@ int RunProcess(const std::vector<std::string>& argv) {
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return -1;
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0) {
     if (errno != EINTR) return -1;
   }
+  cpu_seconds += Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -78,14 +98,18 @@ template <typename Process, typename InProcess>
 void Compare(benchmark::State& state, Process process, InProcess in_process) {
   double process_seconds = 0;
   double in_process_seconds = 0;
+  double process_cpu_seconds = 0;
+  double in_process_cpu_seconds = 0;
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
-    if (!process()) {
+    if (!process(process_cpu_seconds)) {
       state.SkipWithError("the vantrelctl process failed");
       return;
     }
     const Clock::time_point middle = Clock::now();
+    const double cpu_before = ThreadCpuSeconds();
     in_process();
+    in_process_cpu_seconds += ThreadCpuSeconds() - cpu_before;
     const Clock::time_point end = Clock::now();
     process_seconds += Seconds(middle - start);
     in_process_seconds += Seconds(end - middle);
@@ -95,6 +119,7 @@ void Compare(benchmark::State& state, Process process, InProcess in_process) {
   state.counters["process_ms"] = process_seconds / runs * 1000;
   state.counters["in_process_ms"] = in_process_seconds / runs * 1000;
   state.counters["ratio"] = process_seconds / in_process_seconds;
+  state.counters["cpu_ratio"] = process_cpu_seconds / in_process_cpu_seconds;
 }
 
 void DecodeCount(benchmark::State& state, const fs::path& corpus) {
@@ -108,9 +133,10 @@ void DecodeCount(benchmark::State& state, const fs::path& corpus) {
   int64_t accepted = 0;
   Compare(
       state,
-      [&] {
+      [&](double& cpu_seconds) {
         return RunProcess({VANTRELCTL, "decode", corpus.string(), "--count",
-                           "--seed", "1"}) == 0;
+                           "--seed", "1"},
+                          cpu_seconds) == 0;
       },
       [&] {
         SeededRandom random(1);
@@ -164,9 +190,10 @@ void Load(benchmark::State& state, const fs::path& corpus) {
   }
   Compare(
       state,
-      [&] {
+      [&](double& cpu_seconds) {
         return RunProcess({scratch.program.string(), "load",
-                           scratch.file.string(), "--yes"}) == 0;
+                           scratch.file.string(), "--yes"},
+                          cpu_seconds) == 0;
       },
       load_in_process);
   state.counters["stations"] =

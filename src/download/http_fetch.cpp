@@ -1,6 +1,5 @@
 #include "download/http_fetch.h"
 
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -10,8 +9,9 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <system_error>
+
+#include "download/curl_library.h"
 
 namespace vantrel {
 
@@ -21,11 +21,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kAllowedProtocols = "http,https";
 constexpr const char* kUserAgent = "Vantrel";
-
-void InitCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 // The file the document is written to until it is known to be whole.
 class PartFile {
@@ -138,33 +133,34 @@ std::string SystemReason(std::string_view what, int error) {
   return std::string(what) + ": " + std::strerror(error);
 }
 
-void SetOptions(CURL* curl, std::string_view url, Sink& sink,
-                const FetchOptions& options, char* error_buffer) {
+void SetOptions(const CurlLibrary& api, CURL* curl, std::string_view url,
+                Sink& sink, const FetchOptions& options, char* error_buffer) {
   const std::string address(url);
-  curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, options.max_redirects);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
-                   static_cast<long>(options.connect_timeout.count()));
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CheckStall);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &sink);
-  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
-                   static_cast<curl_off_t>(options.max_bytes));
-  curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
+  api.easy_setopt(curl, CURLOPT_URL, address.c_str());
+  api.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
+  api.easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
+  api.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  api.easy_setopt(curl, CURLOPT_MAXREDIRS, options.max_redirects);
+  api.easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  api.easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  api.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  api.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+                  static_cast<long>(options.connect_timeout.count()));
+  api.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  api.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CheckStall);
+  api.easy_setopt(curl, CURLOPT_XFERINFODATA, &sink);
+  api.easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
+                  static_cast<curl_off_t>(options.max_bytes));
+  api.easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+  api.easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
+  api.easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
+  api.easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+  api.easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
 }
 
-std::string CurlReason(CURLcode code, const char* error_buffer,
-                       const Sink& sink, const FetchOptions& options) {
+std::string CurlReason(const CurlLibrary& api, CURLcode code,
+                       const char* error_buffer, const Sink& sink,
+                       const FetchOptions& options) {
   if (sink.too_large || code == CURLE_FILESIZE_EXCEEDED) {
     return "the document is larger than " +
            std::to_string(options.max_bytes >> 20) + " MB";
@@ -177,7 +173,7 @@ std::string CurlReason(CURLcode code, const char* error_buffer,
            std::to_string(options.stall_timeout.count()) + " s";
   }
   return error_buffer[0] != '\0' ? std::string(error_buffer)
-                                 : std::string(curl_easy_strerror(code));
+                                 : std::string(api.easy_strerror(code));
 }
 
 }  // namespace
@@ -200,18 +196,20 @@ FetchResult FetchToFile(std::string_view url, const fs::path& destination,
     return Failure(
         SystemReason("cannot write beside " + destination.string(), errno));
   }
-  InitCurlOnce();
-  const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(
-      curl_easy_init(), curl_easy_cleanup);
+  std::string why;
+  const CurlLibrary* api = OpenCurlLibrary(&why);
+  if (api == nullptr) return Failure("the HTTP client cannot start: " + why);
+  const std::unique_ptr<CURL, void (*)(CURL*)> curl(api->easy_init(),
+                                                    api->easy_cleanup);
   if (!curl) return Failure("the HTTP client cannot start");
   Sink sink{part, options.max_bytes, options.stall_timeout};
   char error_buffer[CURL_ERROR_SIZE] = "";
-  SetOptions(curl.get(), url, sink, options, error_buffer);
-  const CURLcode code = curl_easy_perform(curl.get());
+  SetOptions(*api, curl.get(), url, sink, options, error_buffer);
+  const CURLcode code = api->easy_perform(curl.get());
   long status = 0;
-  curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
+  api->easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
   if (code != CURLE_OK) {
-    return Failure(CurlReason(code, error_buffer, sink, options), status);
+    return Failure(CurlReason(*api, code, error_buffer, sink, options), status);
   }
   if (status < 200 || status > 299) {
     return Failure("the server answered HTTP " + std::to_string(status),

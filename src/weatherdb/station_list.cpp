@@ -40,6 +40,9 @@ StationList BuildStationList(Database& db, Frontend& frontend) {
   frontend.ShowStatus("Loading Weather.");
   frontend.ServePendingEvents();
   while (rows.Step()) {
+    // Thousands of stations take a while on a slow machine; the window
+    // decides how often it really serves.
+    frontend.ServePendingEvents();
     const std::optional<double> latitude = ParseLatitude(rows.ColumnText(1));
     const std::optional<double> longitude = ParseLongitude(rows.ColumnText(2));
     if (!latitude || !longitude) continue;

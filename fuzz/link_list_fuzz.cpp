@@ -1,0 +1,82 @@
+// Fuzz target for the download links of metlinks.txt. The input is the file
+// in a scratch folder of this process.
+//
+// What must hold: the list holds one entry for every line of the file (lines
+// end at CR or CR LF), in its order, each the line without the spaces at its
+// ends; a list that already holds entries is left alone; and every entry,
+// expanded for any hour, keeps no hour placeholder and is the entry itself
+// when it had none.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "download/link_list.h"
+#include "fuzz_support.h"
+
+namespace {
+
+using vantrel::fuzzing::Check;
+
+// Every line of the file, cut here without the reader's own code: a line
+// ends at CR or CR LF, a last line may have no end, and nothing after the
+// last end is no line.
+std::vector<std::string_view> Lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t cr = text.find('\r', start);
+    if (cr == std::string_view::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, cr - start));
+    start = cr + 1;
+    if (start < text.size() && text[start] == '\n') ++start;
+  }
+  return lines;
+}
+
+std::string_view WithoutEndSpaces(std::string_view line) {
+  while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+  while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+  return line;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const vantrel::fuzzing::ScratchFolder folder("link_list");
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  vantrel::fuzzing::WriteFile(folder.path() / vantrel::kLinksFileName, text);
+
+  std::vector<std::string> links;
+  vantrel::LoadLinks(links, folder.path());
+  const std::vector<std::string_view> lines = Lines(text);
+  Check(links.size() == lines.size());
+  for (size_t i = 0; i < links.size(); ++i) {
+    Check(links[i] == WithoutEndSpaces(lines[i]));
+  }
+
+  std::vector<std::string> kept{"kept"};
+  vantrel::LoadLinks(kept, folder.path());
+  Check(kept == std::vector<std::string>{"kept"});
+
+  // Midnight and the hour after it: the hour before midnight is 23.
+  using namespace std::chrono;
+  const sys_days day = sys_days(year(2026) / 12 / 16);
+  for (const std::string& link : links) {
+    for (const hours hour : {hours(0), hours(1), hours(23)}) {
+      const std::string address =
+          vantrel::ExpandLink(link, day + hour + minutes(59));
+      Check(address.find("{HH}") == std::string::npos);
+      Check(address.find("{HH-1}") == std::string::npos);
+      if (link.find('{') == std::string::npos) Check(address == link);
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,126 @@
+// Fuzz target for the reader of vantrel.cfg, followed the way the program
+// uses it: read at start-up over the settings already shown, the scroll rate
+// repaired, and the settings written back at the end and read at the next
+// start. The input is the file in a scratch folder of this process.
+//
+// What must hold: the lines are taken in order, each whole, and a failing
+// line leaves it and the ones after it as they were; the check box state is
+// always one the box can take; the repaired scroll rate is a number from 1
+// up that the ticker runs at 1 to 20 milliseconds a step; what the end
+// writes is read again whole and the same, and a second save rewrites
+// nothing.
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/numbers.h"
+#include "core/text_lines.h"
+#include "fuzz_support.h"
+#include "shell/program_settings.h"
+#include "shell/ticker.h"
+
+namespace {
+
+using vantrel::ProgramSettings;
+using vantrel::fuzzing::Check;
+
+bool Same(const ProgramSettings& a, const ProgramSettings& b) {
+  return a.scroll_rate == b.scroll_rate && a.optimize == b.optimize &&
+         a.CheckInterval == b.CheckInterval;
+}
+
+// The first lines of the file as the system's text files end them (at CR or
+// CR LF), cut here without the reader's own code.
+std::vector<std::string_view> FirstLines(std::string_view text, size_t count) {
+  std::vector<std::string_view> lines;
+  size_t start = 0;
+  while (lines.size() < count && start < text.size()) {
+    const size_t cr = text.find('\r', start);
+    if (cr == std::string_view::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, cr - start));
+    start = cr + 1;
+    if (start < text.size() && text[start] == '\n') ++start;
+  }
+  return lines;
+}
+
+// The file's inode: a file replaced by a rename gets a new one.
+ino_t Inode(const std::filesystem::path& path) {
+  struct stat status {};
+  Check(stat(path.c_str(), &status) == 0);
+  return status.st_ino;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const vantrel::fuzzing::ScratchFolder folder("program_settings");
+  const std::filesystem::path file =
+      folder.path() / vantrel::kProgramSettingsFileName;
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  vantrel::fuzzing::WriteFile(file, text);
+
+  // Settings other than the defaults, so that a line left untaken shows.
+  ProgramSettings before;
+  before.scroll_rate = "17";
+  before.optimize = 2;
+  before.CheckInterval = -3;
+  ProgramSettings settings = before;
+  const bool read = vantrel::ReadProgramSettings(file, settings);
+
+  Check(settings.optimize >= 0 && settings.optimize <= 2);
+  Check(settings.scroll_rate.find('\r') == std::string::npos);
+
+  const std::vector<std::string_view> lines = FirstLines(text, 3);
+  int16_t state = 0;
+  int16_t interval = 0;
+  const bool rate_taken = !lines.empty();
+  const bool state_taken = rate_taken && lines.size() >= 2 &&
+                           vantrel::ReadInto(lines[1], state) && state >= 0 &&
+                           state <= 2;
+  const bool interval_taken =
+      state_taken && lines.size() >= 3 && vantrel::ReadInto(lines[2], interval);
+  Check(read == interval_taken);
+  Check(settings.scroll_rate ==
+        (rate_taken ? std::string(lines[0]) : before.scroll_rate));
+  Check(settings.optimize == (state_taken ? state : before.optimize));
+  Check(settings.CheckInterval ==
+        (interval_taken ? interval : before.CheckInterval));
+
+  // Start-up repairs the rate only after a good read; either may be saved.
+  const std::string repaired = vantrel::RepairScrollRate(settings.scroll_rate);
+  int16_t rate = 0;
+  Check(vantrel::ReadInto(repaired, rate) && rate >= 1);
+  Check(repaired == settings.scroll_rate || repaired == "4");
+  Check(vantrel::RepairScrollRate(repaired) == repaired);
+  vantrel::ScrollRate ticker_rate;
+  const int milliseconds = ticker_rate.Read(repaired);
+  Check(milliseconds >= vantrel::ScrollRate::kLowest &&
+        milliseconds <= vantrel::ScrollRate::kHighest);
+
+  for (const std::string& shown : {settings.scroll_rate, repaired}) {
+    ProgramSettings saved = settings;
+    saved.scroll_rate = shown;
+    if (saved.CheckInterval == 0) saved.CheckInterval = 30;
+    Check(!vantrel::WriteProgramSettings(file, saved).has_value());
+    const std::optional<std::string> written = vantrel::ReadWholeFile(file);
+    Check(written == vantrel::FormatProgramSettings(saved));
+
+    ProgramSettings next;
+    Check(vantrel::ReadProgramSettings(file, next));
+    Check(Same(next, saved));
+    const ino_t inode = Inode(file);
+    Check(!vantrel::WriteProgramSettings(file, next).has_value());
+    Check(Inode(file) == inode);
+  }
+  return 0;
+}
