@@ -107,10 +107,10 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Vantrel maintainers <maintainers@vantrel.in
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries the executables link come from dpkg-shlibdeps; what they load
-# or read at run time is named here: Qt's X11 platform plugin, the fonts of
-# the status lines and the strip, the speech data, the certificates of the
-# https download links.
+# or read at run time is named here: libcurl (opened at the first download,
+# not linked), Qt's X11 platform plugin, the fonts of the status lines and the
+# strip, the speech data, the certificates of the https download links.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "qt6-qpa-plugins, fonts-liberation, espeak-ng-data, ca-certificates")
+  "libcurl4, qt6-qpa-plugins, fonts-liberation, espeak-ng-data, ca-certificates")
 include(CPack)
