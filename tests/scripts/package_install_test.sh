@@ -126,17 +126,20 @@ grep -q 'is not a folder' "$scratch/error.txt" || fail "no clear error for a dat
 
 step "Vantrel from the package, under Xvfb"
 rm -f "$user/vantrel.cfg"
+cd "$scratch"
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   set -euo pipefail
   "$1" &
   pid=$!
   window=$(timeout 60 xdotool search --sync --name "^Vantrel\$" | head -n 1)
   echo "window $window"
-  sleep 1
-  # Exit, at the middle of its button.
-  xdotool mousemove --window "$window" 247 112 click 1
-  for _ in $(seq 300); do
+  # Exit, at the middle of its button; clicked again every 2 s should the
+  # window not take clicks yet (ending twice is harmless).
+  for i in $(seq 300); do
     kill -0 "$pid" 2>/dev/null || break
+    if ((i % 20 == 1)); then
+      xdotool mousemove --window "$window" 247 112 click 1 || true
+    fi
     sleep 0.1
   done
   if kill -0 "$pid" 2>/dev/null; then
