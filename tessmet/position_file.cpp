@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
-#include <system_error>
 
 #include "simweather/call_line.h"
 
@@ -57,22 +56,6 @@ std::optional<AircraftPosition> ReadPosition(
   if (file.gcount() <= 0 || !file.eof()) return std::nullopt;
   return ParsePosition(
       std::string_view(buffer.data(), static_cast<size_t>(file.gcount())));
-}
-
-bool WritePosition(const std::filesystem::path& folder,
-                   const AircraftPosition& position) {
-  const std::filesystem::path target = folder / kPositionFileName;
-  std::filesystem::path beside = target;
-  beside += ".new";
-  {
-    std::ofstream file(beside, std::ios::binary | std::ios::trunc);
-    file << FormatPosition(position);
-    file.flush();
-    if (!file) return false;
-  }
-  std::error_code error;
-  std::filesystem::rename(beside, target, error);
-  return !error;
 }
 
 }  // namespace vantrel::standin

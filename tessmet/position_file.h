@@ -3,10 +3,10 @@
 // line "LATITUDE LONGITUDE ALTITUDE\n" (decimal degrees, north and east
 // positive, feet), numbers written without regard to the locale.
 //
-// The simulator writes the file beside its place and renames it over the old
-// one, so a reader sees the old position or the new one, never half of each.
-// A reader still refuses a file that is not one whole line of three finite
-// numbers.
+// The simulator writes the file beside its place under a name of its own and
+// renames it over the old one (position_writer.h), so a reader sees the old
+// position or the new one, never half of each. A reader still refuses a file
+// that is not one whole line of three finite numbers.
 #pragma once
 
 #include <filesystem>
@@ -31,9 +31,5 @@ std::optional<AircraftPosition> ParsePosition(std::string_view text);
 // numbers.
 std::optional<AircraftPosition> ReadPosition(
     const std::filesystem::path& folder);
-
-// Replaces the file whole; false when it could not be written.
-bool WritePosition(const std::filesystem::path& folder,
-                   const AircraftPosition& position);
 
 }  // namespace vantrel::standin

@@ -10,6 +10,8 @@
 #include "call_log.h"
 #include "move_pad.h"
 #include "position_file.h"
+#include "position_writer.h"
+#include "side_view.h"
 #include "weather_text.h"
 
 namespace vantrel::standin {
@@ -83,7 +85,12 @@ QWidget* SimWindow::BuildAircraftBox() {
 
 QWidget* SimWindow::BuildWeatherBox() {
   auto* box = new QGroupBox(tr("Weather last applied through Tessmet"));
-  auto* form = new QFormLayout(box);
+  // The words at the left, the picture beside them.
+  auto* columns = new QHBoxLayout(box);
+  auto* form = new QFormLayout;
+  columns->addLayout(form, 1);
+  side_view_ = new SideView;
+  columns->addWidget(side_view_, 1);
   for (const char* row : kWeatherRows) {
     auto* value = new QLabel(tr("-"));
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -118,15 +125,19 @@ void SimWindow::ShowCalls(const std::vector<std::string>& lines,
                           bool restarted) {
   if (restarted) {
     for (QLabel* value : weather_rows_) value->setText(tr("-"));
+    weather_ = {};
   }
   for (const std::string& line : lines) {
     const std::optional<LoggedCall> call = ParseCall(line);
     if (!call) continue;
+    TakeCall(weather_, *call);
     for (const WeatherRowText& row : DescribeCall(*call)) {
       weather_rows_.value(QString::fromStdString(row.row))
           ->setText(QString::fromStdString(row.text));
     }
   }
+  if (restarted || !lines.empty())
+    side_view_->SetPicture(DrawWeather(weather_));
   if (!lines.empty()) {
     weather_rows_.value("Last call")
         ->setText(QDateTime::currentDateTime().toString("HH:mm:ss  ") +

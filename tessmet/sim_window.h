@@ -1,8 +1,8 @@
 // The stand-in simulator's main window. Its X11 class is the application
 // name, "FS98MAIN", which is how Vantrel finds the simulator. It lets a person
 // set the aircraft's position, publishes it for the stand-in Tessmet library,
-// and shows the weather last applied through that library, layer by layer as
-// each call arrives.
+// and shows the weather last applied through that library as each call
+// arrives: layer by layer in words, and beside them as a side view.
 #pragma once
 
 #include <QLabel>
@@ -13,10 +13,13 @@
 #include <vector>
 
 #include "call_log_watch.h"
+#include "weather_picture.h"
 
 class QDoubleSpinBox;
 
 namespace vantrel::standin {
+
+class SideView;
 
 class SimWindow : public QWidget {
   Q_OBJECT
@@ -39,6 +42,8 @@ class SimWindow : public QWidget {
   QLabel* position_status_ = nullptr;
   QWidget* pad_ = nullptr;
   QMap<QString, QLabel*> weather_rows_;
+  AppliedWeather weather_;
+  SideView* side_view_ = nullptr;
 };
 
 }  // namespace vantrel::standin

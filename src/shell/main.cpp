@@ -1,6 +1,9 @@
 // Vantrel: the desktop program. It reads no command line; everything it
 // needs lies in the program's folder.
 #include <QApplication>
+#include <QMessageBox>
+#include <exception>
+#include <iostream>
 #include <utility>
 
 #include "core/program_folder.h"
@@ -13,7 +16,13 @@ int main(int argc, char* argv[]) {
   QApplication app(qt_argc, argv);
   QApplication::setApplicationName("Vantrel");
   vantrel::Tolm::Options options;
-  options.folder = vantrel::ProgramFolder();
+  try {
+    options.folder = vantrel::ProgramFolder();
+  } catch (const std::exception& error) {
+    std::cerr << "Vantrel: " << error.what() << "\n";
+    QMessageBox::critical(nullptr, "Vantrel", error.what());
+    return 1;
+  }
   vantrel::Tolm window(std::move(options));
   vantrel::AutoDownload auto_download(window);
   if (!window.Start()) return 1;

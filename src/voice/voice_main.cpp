@@ -1,6 +1,10 @@
 // voice: one button that makes the speech character "mike" say a test
 // sentence, so that a person can hear whether speech works on this computer.
 #include <QApplication>
+#include <QMessageBox>
+#include <exception>
+#include <filesystem>
+#include <iostream>
 
 #include "core/program_folder.h"
 #include "voice/pulse_audio_sink.h"
@@ -8,8 +12,16 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  std::filesystem::path folder;
+  try {
+    folder = vantrel::ProgramFolder();
+  } catch (const std::exception& error) {
+    std::cerr << "voice: " << error.what() << "\n";
+    QMessageBox::critical(nullptr, "voice", error.what());
+    return 1;
+  }
   vantrel::voice::VoiceWindow window(
-      vantrel::ProgramFolder(), vantrel::voice::MakePulseAudioSink,
+      folder, vantrel::voice::MakePulseAudioSink,
       vantrel::voice::VoiceWindow::TellWithMessageBox);
   window.show();
   return app.exec();

@@ -69,7 +69,10 @@ class TolmTest : public ::testing::Test {
     EXPECT_NE(widget, nullptr) << name;
     return widget;
   }
+  // The label as the pilot sees it: a status set within a few milliseconds
+  // of the last one is put up when the window next serves its events.
   static QString StatusText(Tolm& window) {
+    QCoreApplication::processEvents();
     return Find<QLabel>(window, "Status")->text();
   }
 

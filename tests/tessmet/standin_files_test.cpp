@@ -1,12 +1,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "call_log.h"
 #include "log_follower.h"
 #include "position_file.h"
+#include "position_writer.h"
 #include "testing/test_folder.h"
 
 namespace vantrel::standin {
@@ -17,6 +23,28 @@ using ::testing::IsEmpty;
 
 void Append(const std::filesystem::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary | std::ios::app) << text;
+}
+
+std::string Read(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> Names(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct stat Stat(const std::filesystem::path& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return info;
 }
 
 TEST(LogFollowerTest, HandsOutOnlyCompletedLines) {
@@ -139,7 +167,90 @@ TEST(PositionFileTest, WrittenPositionReadsBackExactly) {
   EXPECT_EQ(read->latitude, position.latitude);
   EXPECT_EQ(read->longitude, position.longitude);
   EXPECT_EQ(read->altitude, position.altitude);
-  EXPECT_FALSE(std::filesystem::exists(folder / "fs98sim.pos.new"));
+  // Nothing is left beside it.
+  EXPECT_THAT(Names(folder), ElementsAre("fs98sim.pos"));
+}
+
+// The file is replaced by renaming a new file over it, keeping the old one's
+// permissions; a position it already holds leaves it alone.
+TEST(PositionFileTest, ReplacesTheFileWithItsModeOnlyWhenThePositionChanged) {
+  const vantrel::testing::TestFolder scratch;
+  const std::filesystem::path file = scratch / kPositionFileName;
+  ASSERT_TRUE(WritePosition(scratch.path(), {51.4775, -0.4614, 2000}));
+  ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+  const struct stat first = Stat(file);
+
+  ASSERT_TRUE(WritePosition(scratch.path(), {51.4775, -0.4614, 2000}));
+  EXPECT_EQ(Stat(file).st_ino, first.st_ino);
+
+  ASSERT_TRUE(WritePosition(scratch.path(), {51.4775, -0.4614, 2500}));
+  const struct stat second = Stat(file);
+  EXPECT_NE(second.st_ino, first.st_ino);
+  EXPECT_EQ(second.st_mode & 07777, 0600u);
+  EXPECT_EQ(ReadPosition(scratch.path())->altitude, 2500);
+  EXPECT_THAT(Names(scratch.path()), ElementsAre("fs98sim.pos"));
+}
+
+// A scratch name that an older simulator, or a second one, may be writing
+// is never used.
+TEST(PositionFileTest, LeavesAFileUnderTheOldFixedScratchNameAlone) {
+  const vantrel::testing::TestFolder scratch;
+  const std::filesystem::path stale = scratch / "fs98sim.pos.new";
+  std::ofstream(stale, std::ios::binary) << "another writer's line\n";
+  ASSERT_TRUE(WritePosition(scratch.path(), {10, 20, 30}));
+  EXPECT_EQ(Read(stale), "another writer's line\n");
+  EXPECT_EQ(Read(scratch / kPositionFileName), "10 20 30\n");
+}
+
+TEST(PositionFileTest, ALinkStaysALinkAndTheFileItPointsToIsReplaced) {
+  const vantrel::testing::TestFolder scratch;
+  const std::filesystem::path elsewhere = scratch / "elsewhere";
+  std::filesystem::create_directory(elsewhere);
+  const std::filesystem::path real = elsewhere / "position";
+  std::ofstream(real, std::ios::binary) << "0 0 0\n";
+  const std::filesystem::path sim = scratch / "sim";
+  std::filesystem::create_directory(sim);
+  std::filesystem::create_symlink(real, sim / kPositionFileName);
+
+  ASSERT_TRUE(WritePosition(sim, {1, 2, 3}));
+  EXPECT_TRUE(std::filesystem::is_symlink(sim / kPositionFileName));
+  EXPECT_EQ(Read(real), "1 2 3\n");
+  EXPECT_THAT(Names(sim), ElementsAre("fs98sim.pos"));
+  EXPECT_THAT(Names(elsewhere), ElementsAre("position"));
+}
+
+// Something that is no plain file in the file's place is not replaced.
+TEST(PositionFileTest, RefusesToReplaceAPipeAFolderOrALinkToADevice) {
+  const vantrel::testing::TestFolder scratch;
+  struct Case {
+    const char* what;
+    void (*make)(const std::filesystem::path&);
+  };
+  for (const Case& c : std::vector<Case>{
+           {"pipe",
+            [](const std::filesystem::path& p) {
+              ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
+            }},
+           {"folder",
+            [](const std::filesystem::path& p) {
+              std::filesystem::create_directory(p);
+            }},
+           {"link to a device", [](const std::filesystem::path& p) {
+              std::filesystem::create_symlink("/dev/null", p);
+            }}}) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path folder = scratch / c.what;
+    std::filesystem::create_directory(folder);
+    const std::filesystem::path file = folder / kPositionFileName;
+    c.make(file);
+    const std::filesystem::file_status before =
+        std::filesystem::symlink_status(file);
+    std::string why;
+    EXPECT_FALSE(WritePosition(folder, {1, 2, 3}, &why));
+    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(std::filesystem::symlink_status(file).type(), before.type());
+    EXPECT_THAT(Names(folder), ElementsAre("fs98sim.pos"));
+  }
 }
 
 }  // namespace
