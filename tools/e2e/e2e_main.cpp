@@ -661,8 +661,11 @@ void Run::Download() {
   Check(Id(expected) == kDownloadedStation,
         "after the download the companion finds " + Quote(expected));
   CheckSwitch(expected, companion.Calls(kDownloadedStation), calls_before);
-  Say("15. Vantrel fetched it into tolm.txt and loaded it (status line: " +
-      Quote(status.value_or("")) + "). The new weather replaced the old: " +
+  // A short load's last text may be replaced before the label shows it.
+  const std::string told =
+      status ? " (status line: " + Quote(*status) + ")" : std::string();
+  Say("15. Vantrel fetched it into tolm.txt and loaded it" + told +
+      ". The new weather replaced the old: " +
       "Charles de Gaulle has no report in it, so the closest station is now " +
       Quote(expected) +
       ", whose weather went to the simulator and whose "
