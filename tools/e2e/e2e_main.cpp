@@ -7,6 +7,7 @@
 //
 // Usage: e2e_drive APP_FOLDER SCREENSHOT_FOLDER
 // Exit status 0 when every check held.
+#include <QHashFunctions>
 #include <QImage>
 #include <QRect>
 #include <algorithm>
@@ -585,7 +586,7 @@ void Run::FlyToParis() {
 }
 
 void Run::WatchScroll(const std::string& shot) {
-  std::set<std::vector<uint8_t>> rows;
+  std::set<size_t> rows;  // the pictures seen, by a hash of their pixels
   bool saved = shot.empty();
   std::optional<std::chrono::steady_clock::time_point> moving_since;
   QImage first;
@@ -597,8 +598,8 @@ void Run::WatchScroll(const std::string& shot) {
           if (row != first && !moving_since) {
             moving_since = std::chrono::steady_clock::now();
           }
-          rows.insert(std::vector<uint8_t>(
-              row.constBits(), row.constBits() + row.sizeInBytes()));
+          rows.insert(qHashBits(row.constBits(),
+                                static_cast<size_t>(row.sizeInBytes())));
         }
         if (!saved && moving_since &&
             std::chrono::steady_clock::now() - *moving_since >
