@@ -26,31 +26,13 @@ namespace {
 
 using vantrel::CustomWeather;
 using vantrel::fuzzing::Check;
-
-// The first lines of a file as the system's text files end them (at CR or
-// CR LF), cut here without the reader's own code; fewer when it has fewer.
-std::vector<std::string_view> FirstLines(std::string_view text, size_t count) {
-  std::vector<std::string_view> lines;
-  size_t start = 0;
-  while (lines.size() < count && start < text.size()) {
-    const size_t cr = text.find('\r', start);
-    if (cr == std::string_view::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, cr - start));
-    start = cr + 1;
-    if (start < text.size() && text[start] == '\n') ++start;
-  }
-  return lines;
-}
+using vantrel::fuzzing::CrLines;
 
 // Reads every line into its value, in the file's order of lines; false when
 // the file has too few lines or one does not fit.
 template <typename... Values>
 bool ReadAll(std::string_view text, Values&... values) {
-  const std::vector<std::string_view> lines =
-      FirstLines(text, sizeof...(values));
+  const std::vector<std::string_view> lines = CrLines(text, sizeof...(values));
   if (lines.size() < sizeof...(values)) return false;
   size_t line = 0;
   return (vantrel::ReadInto(lines[line++], values) && ...);

@@ -5,6 +5,8 @@
 
 #include <stdlib.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace vantrel::fuzzing {
 
@@ -50,6 +53,26 @@ inline void WriteFile(const std::filesystem::path& path,
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   Check(static_cast<bool>(out.flush()));
+}
+
+// The first `count` lines of a text as the system's own text files end them
+// (at CR or CR LF), cut here without the readers' code so that a target can
+// check a reader against it; fewer when the text has fewer.
+inline std::vector<std::string_view> CrLines(std::string_view text,
+                                             size_t count = SIZE_MAX) {
+  std::vector<std::string_view> lines;
+  size_t start = 0;
+  while (lines.size() < count && start < text.size()) {
+    const size_t cr = text.find('\r', start);
+    if (cr == std::string_view::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, cr - start));
+    start = cr + 1;
+    if (start < text.size() && text[start] == '\n') ++start;
+  }
+  return lines;
 }
 
 }  // namespace vantrel::fuzzing

@@ -21,25 +21,7 @@
 namespace {
 
 using vantrel::fuzzing::Check;
-
-// Every line of the file, cut here without the reader's own code: a line
-// ends at CR or CR LF, a last line may have no end, and nothing after the
-// last end is no line.
-std::vector<std::string_view> Lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t cr = text.find('\r', start);
-    if (cr == std::string_view::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, cr - start));
-    start = cr + 1;
-    if (start < text.size() && text[start] == '\n') ++start;
-  }
-  return lines;
-}
+using vantrel::fuzzing::CrLines;
 
 std::string_view WithoutEndSpaces(std::string_view line) {
   while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
@@ -56,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::vector<std::string> links;
   vantrel::LoadLinks(links, folder.path());
-  const std::vector<std::string_view> lines = Lines(text);
+  const std::vector<std::string_view> lines = CrLines(text);
   Check(links.size() == lines.size());
   for (size_t i = 0; i < links.size(); ++i) {
     Check(links[i] == WithoutEndSpaces(lines[i]));

@@ -29,28 +29,11 @@ namespace {
 
 using vantrel::ProgramSettings;
 using vantrel::fuzzing::Check;
+using vantrel::fuzzing::CrLines;
 
 bool Same(const ProgramSettings& a, const ProgramSettings& b) {
   return a.scroll_rate == b.scroll_rate && a.optimize == b.optimize &&
          a.CheckInterval == b.CheckInterval;
-}
-
-// The first lines of the file as the system's text files end them (at CR or
-// CR LF), cut here without the reader's own code.
-std::vector<std::string_view> FirstLines(std::string_view text, size_t count) {
-  std::vector<std::string_view> lines;
-  size_t start = 0;
-  while (lines.size() < count && start < text.size()) {
-    const size_t cr = text.find('\r', start);
-    if (cr == std::string_view::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, cr - start));
-    start = cr + 1;
-    if (start < text.size() && text[start] == '\n') ++start;
-  }
-  return lines;
 }
 
 // The file's inode: a file replaced by a rename gets a new one.
@@ -80,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(settings.optimize >= 0 && settings.optimize <= 2);
   Check(settings.scroll_rate.find('\r') == std::string::npos);
 
-  const std::vector<std::string_view> lines = FirstLines(text, 3);
+  const std::vector<std::string_view> lines = CrLines(text, 3);
   int16_t state = 0;
   int16_t interval = 0;
   const bool rate_taken = !lines.empty();
