@@ -9,13 +9,6 @@ namespace vantrel {
 
 namespace {
 
-std::string_view Trim(std::string_view text) {
-  const size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const size_t last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
-}
-
 std::optional<int> WholeNumber(std::string_view text, int lowest, int highest) {
   int value = 0;
   const auto [end, error] =

@@ -50,6 +50,13 @@ std::optional<std::string_view> LineReader::Next() {
   return line;
 }
 
+std::string_view Trim(std::string_view text, std::string_view blanks) {
+  const size_t first = text.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  const size_t last = text.find_last_not_of(blanks);
+  return text.substr(first, last - first + 1);
+}
+
 std::vector<std::string_view> SplitLines(std::string_view text, LineEnds ends) {
   std::vector<std::string_view> lines;
   LineReader reader(text, ends);

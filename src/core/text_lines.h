@@ -36,6 +36,9 @@ class LineReader {
 
 std::vector<std::string_view> SplitLines(std::string_view text, LineEnds ends);
 
+// `text` without the characters of `blanks` at either end.
+std::string_view Trim(std::string_view text, std::string_view blanks = " \t");
+
 // The whole content of a file, or nothing when it cannot be read (a folder
 // cannot). On failure `why`, when given, receives the system's reason.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path,

@@ -8,13 +8,6 @@ namespace vantrel {
 
 namespace {
 
-std::string_view TrimSpaces(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const size_t last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
-}
-
 // An hour of the day, 0 to 23, in two digits.
 std::string TwoDigits(int hour) {
   return {static_cast<char>('0' + hour / 10),
@@ -38,7 +31,7 @@ void LoadLinks(std::vector<std::string>& links,
   if (!text) return;
   LineReader lines(*text, LineEnds::kCrOrCrLf);
   while (const std::optional<std::string_view> line = lines.Next()) {
-    links.emplace_back(TrimSpaces(*line));
+    links.emplace_back(Trim(*line, " "));
   }
 }
 

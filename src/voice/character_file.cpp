@@ -8,13 +8,6 @@
 namespace vantrel::voice {
 namespace {
 
-std::string_view Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
-}
-
 struct NumberKey {
   std::string_view name;
   int VoiceSettings::*member;

@@ -17,14 +17,8 @@ using nlohmann::json;
 
 constexpr double kPi = 3.14159265358979323846;
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() &&
-         std::isspace(static_cast<unsigned char>(text.front())))
-    text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-    text.remove_suffix(1);
-  return text;
-}
+// White space as the C locale's isspace knows it.
+constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
 
 std::string Upper(std::string_view text) {
   std::string upper(text);
@@ -116,9 +110,9 @@ void ReadLocation(std::string_view location, StationFacts& station) {
   const size_t comma = location.find(',');
   if (comma == std::string_view::npos) return;
   const std::optional<double> latitude =
-      ReadNumber(Trim(location.substr(0, comma)));
+      ReadNumber(Trim(location.substr(0, comma), kWhiteSpace));
   const std::optional<double> longitude =
-      ReadNumber(Trim(location.substr(comma + 1)));
+      ReadNumber(Trim(location.substr(comma + 1), kWhiteSpace));
   if (!latitude || !longitude) return;
   SetPosition(*latitude * 180 / kPi, *longitude * 180 / kPi, station);
 }
@@ -198,7 +192,7 @@ std::vector<StationFacts> ParseWeatherUtilStations(std::string_view text) {
   std::vector<StationFacts> stations;
   LineReader lines(text, LineEnds::kAnyNewline);
   while (const std::optional<std::string_view> raw = lines.Next()) {
-    const std::string_view line = Trim(*raw);
+    const std::string_view line = Trim(*raw, kWhiteSpace);
     if (line.empty() || line.front() == '#') continue;
     if (line.front() == '[' && line.back() == ']') {
       stations.emplace_back().ID = Upper(line.substr(1, line.size() - 2));
@@ -206,8 +200,8 @@ std::vector<StationFacts> ParseWeatherUtilStations(std::string_view text) {
     }
     const size_t equals = line.find('=');
     if (stations.empty() || equals == std::string_view::npos) continue;
-    const std::string_view key = Trim(line.substr(0, equals));
-    const std::string_view value = Trim(line.substr(equals + 1));
+    const std::string_view key = Trim(line.substr(0, equals), kWhiteSpace);
+    const std::string_view value = Trim(line.substr(equals + 1), kWhiteSpace);
     if (key == "description") ReadDescription(value, stations.back());
     if (key == "location") ReadLocation(value, stations.back());
   }
