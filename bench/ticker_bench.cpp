@@ -4,11 +4,9 @@
 #include <benchmark/benchmark.h>
 #include <time.h>
 
-#include <QApplication>
 #include <QFontMetrics>
 #include <QWidget>
 #include <chrono>
-#include <cstdlib>
 #include <string>
 
 #include "core/frontend.h"
@@ -103,14 +101,3 @@ BENCHMARK(BM_WholeScroll)
 
 }  // namespace
 }  // namespace vantrel
-
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  int qt_argc = 1;
-  QApplication app(qt_argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
