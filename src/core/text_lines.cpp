@@ -5,6 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -13,41 +18,131 @@
 
 namespace vantrel {
 
+namespace {
+
+// Where the first line terminator of `text` is, or npos.
+size_t FindLineEnd(std::string_view text, LineEnds ends) {
+  if (ends == LineEnds::kCrOrCrLf) return text.find('\r');
+  // Either of two characters, sixteen bytes at a time where the processor
+  // allows: find_first_of looks each character up in the set of terminators,
+  // and two single-character searches would each run past the line's end in
+  // a file that has only the other terminator.
+  const char* const data = text.data();
+  const size_t size = text.size();
+  size_t at = 0;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  for (; at + 16 <= size; at += 16) {
+    const __m128i bytes =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    const int hits = _mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)));
+    if (hits != 0) return at + static_cast<size_t>(__builtin_ctz(hits));
+  }
+#endif
+  for (; at < size; ++at) {
+    if (data[at] == '\n' || data[at] == '\r') return at;
+  }
+  return std::string_view::npos;
+}
+
+// How many characters the terminator at `end` of `text` takes: two for
+// CR LF, else one.
+size_t TerminatorLength(std::string_view text, size_t end) {
+  return text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n'
+             ? 2
+             : 1;
+}
+
+}  // namespace
+
 std::optional<std::string_view> LineReader::Next() {
   if (rest_.empty()) return std::nullopt;
-  // Searches for single characters (memchr underneath) rather than
-  // find_first_of, which looks each character up in the set of terminators
-  // and costs more than the decoding of a short line. Any newline is sought a
-  // window at a time, so that neither search runs far past the line's end in
-  // a file that has only the other terminator.
-  size_t end = std::string_view::npos;
-  if (ends_ == LineEnds::kCrOrCrLf) {
-    end = rest_.find('\r');
-  } else {
-    constexpr size_t kWindow = 256;
-    for (size_t from = 0; from < rest_.size(); from += kWindow) {
-      const std::string_view window = rest_.substr(from, kWindow);
-      const size_t lf = window.find('\n');
-      const size_t cr = window.substr(0, lf).find('\r');
-      const size_t found = cr != std::string_view::npos ? cr : lf;
-      if (found != std::string_view::npos) {
-        end = from + found;
-        break;
-      }
-    }
-  }
+  const size_t end = FindLineEnd(rest_, ends_);
   if (end == std::string_view::npos) {
     const std::string_view line = rest_;
     rest_ = {};
     return line;
   }
   const std::string_view line = rest_.substr(0, end);
-  size_t skip = 1;
-  if (rest_[end] == '\r' && end + 1 < rest_.size() && rest_[end + 1] == '\n') {
-    skip = 2;
-  }
-  rest_.remove_prefix(end + skip);
+  rest_.remove_prefix(end + TerminatorLength(rest_, end));
   return line;
+}
+
+std::optional<FileLineReader> FileLineReader::Open(
+    const std::filesystem::path& path, LineEnds ends, std::string* why,
+    size_t buffer_size) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (why != nullptr) *why = std::strerror(errno);
+    return std::nullopt;
+  }
+  return FileLineReader(fd, ends, buffer_size);
+}
+
+FileLineReader::FileLineReader(int fd, LineEnds ends, size_t buffer_size)
+    : fd_(fd), ends_(ends), buffer_(std::max<size_t>(buffer_size, 1), '\0') {}
+
+FileLineReader::FileLineReader(FileLineReader&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      ends_(other.ends_),
+      buffer_(std::move(other.buffer_)),
+      begin_(other.begin_),
+      end_(other.end_),
+      at_end_(other.at_end_),
+      error_(std::move(other.error_)) {}
+
+FileLineReader::~FileLineReader() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::optional<std::string_view> FileLineReader::Next() {
+  for (;;) {
+    const std::string_view unread(buffer_.data() + begin_, end_ - begin_);
+    const size_t end = FindLineEnd(unread, ends_);
+    // A CR as the last character read may be the first half of a CR LF.
+    const bool settled =
+        end != std::string_view::npos &&
+        (at_end_ || end + 1 < unread.size() || unread[end] == '\n');
+    if (settled) {
+      begin_ += end + TerminatorLength(unread, end);
+      return unread.substr(0, end);
+    }
+    if (at_end_) {
+      if (unread.empty()) return std::nullopt;
+      begin_ = end_;
+      return unread;
+    }
+    if (!Fill()) return std::nullopt;
+  }
+}
+
+bool FileLineReader::Fill() {
+  if (begin_ > 0) {
+    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+  for (;;) {
+    const ssize_t got =
+        ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+    if (got > 0) {
+      end_ += static_cast<size_t>(got);
+      return true;
+    }
+    if (got == 0) {
+      at_end_ = true;
+      return true;
+    }
+    if (errno != EINTR) {
+      error_ = std::strerror(errno);
+      at_end_ = true;
+      begin_ = end_;
+      return false;
+    }
+  }
 }
 
 std::string_view Trim(std::string_view text, std::string_view blanks) {

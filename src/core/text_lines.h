@@ -36,6 +36,49 @@ class LineReader {
 
 std::vector<std::string_view> SplitLines(std::string_view text, LineEnds ends);
 
+// Walks the lines of a file as LineReader walks those of a text, reading the
+// file a piece at a time into a buffer that stays small whatever the file's
+// size (it grows only for a line longer than itself). For one pass over a
+// large file this is cheaper than mapping or reading it whole: no page of the
+// file is mapped, no fresh memory is faulted in, and the lines are decoded
+// from the processor's cache. Works on pipes and other files of no known size.
+class FileLineReader {
+ public:
+  static constexpr size_t kBufferSize = size_t{1} << 16;
+
+  // Nothing when the file cannot be opened; `why`, when given, then receives
+  // the system's reason.
+  static std::optional<FileLineReader> Open(const std::filesystem::path& path,
+                                            LineEnds ends,
+                                            std::string* why = nullptr,
+                                            size_t buffer_size = kBufferSize);
+  FileLineReader(FileLineReader&& other) noexcept;
+  FileLineReader& operator=(FileLineReader&&) = delete;
+  FileLineReader(const FileLineReader&) = delete;
+  ~FileLineReader();
+
+  // The next line without its terminator, valid until the next call; nothing
+  // at the end of the file, or when a read failed (then `error` says why).
+  std::optional<std::string_view> Next();
+
+  // The system's reason when a read failed part way through, else empty.
+  const std::string& error() const { return error_; }
+
+ private:
+  FileLineReader(int fd, LineEnds ends, size_t buffer_size);
+  // Moves the unread rest to the front of the buffer and reads more behind
+  // it; false when a read failed.
+  bool Fill();
+
+  int fd_;
+  LineEnds ends_;
+  std::string buffer_;
+  size_t begin_ = 0;  // the unread bytes are [begin_, end_)
+  size_t end_ = 0;
+  bool at_end_ = false;
+  std::string error_;
+};
+
 // `text` without the characters of `blanks` at either end.
 std::string_view Trim(std::string_view text, std::string_view blanks = " \t");
 

@@ -39,6 +39,90 @@ TEST(SplitLinesTest, LongLinesEndAtTheirOwnTerminator) {
             (Lines{x, y + "\n" + x, y, "z"}));
 }
 
+TEST(SplitLinesTest, FindsATerminatorAtAnyPlaceInALine) {
+  // Lines of every length around the sixteen bytes looked at in one step.
+  for (size_t length = 0; length <= 40; ++length) {
+    const std::string x(length, 'x');
+    for (const char* terminator : {"\n", "\r", "\r\n"}) {
+      EXPECT_EQ(SplitLines(x + terminator + "y", LineEnds::kAnyNewline),
+                (Lines{x, "y"}))
+          << length << " characters before "
+          << (terminator[0] == '\n' ? "LF" : "CR");
+    }
+    EXPECT_EQ(SplitLines(x + "\ny\r", LineEnds::kCrOrCrLf), (Lines{x + "\ny"}));
+  }
+}
+
+// Every line FileLineReader gives, or "<error>" when it stops on a failed
+// read.
+std::vector<std::string> ReadFileLines(const std::filesystem::path& file,
+                                       LineEnds ends, size_t buffer_size) {
+  std::optional<FileLineReader> reader =
+      FileLineReader::Open(file, ends, nullptr, buffer_size);
+  if (!reader) return {"<cannot open>"};
+  std::vector<std::string> lines;
+  while (const std::optional<std::string_view> line = reader->Next()) {
+    lines.emplace_back(*line);
+  }
+  if (!reader->error().empty()) lines.emplace_back("<error>");
+  return lines;
+}
+
+TEST(FileLineReaderTest, GivesTheSameLinesAsTheWholeTextAtAnyBufferSize) {
+  const testing::TestFolder scratch;
+  const std::filesystem::path file = scratch.path() / "metar.txt";
+  const std::string long_line(700, 'f');
+  // A CR LF split over two reads must still end one line, not two.
+  const std::vector<std::string> texts = {
+      "",
+      "\n",
+      "\r",
+      "\r\n",
+      "a",
+      "a\r",
+      "a\nb\r\nc\rd",
+      "a\r\r\nb\n\n",
+      "KATL 161152Z 27005KT\r\nEGLL 161150Z 24010KT\r\n",
+      "x\r\n" + long_line + "\r" + long_line + "\n\r\n" + long_line,
+  };
+  for (const std::string& text : texts) {
+    ASSERT_TRUE(WriteFileReplacing(file, text));
+    for (const LineEnds ends : {LineEnds::kAnyNewline, LineEnds::kCrOrCrLf}) {
+      std::vector<std::string> expected;
+      for (const std::string_view line : SplitLines(text, ends)) {
+        expected.emplace_back(line);
+      }
+      for (const size_t buffer_size : {1, 2, 3, 5, 64, 65536}) {
+        EXPECT_EQ(ReadFileLines(file, ends, buffer_size), expected)
+            << "text " << ::testing::PrintToString(text) << ", buffer "
+            << buffer_size;
+      }
+    }
+  }
+}
+
+TEST(FileLineReaderTest, SaysWhyAFileCannotBeRead) {
+  const testing::TestFolder scratch;
+  std::string why;
+  EXPECT_FALSE(FileLineReader::Open(scratch.path() / "missing.txt",
+                                    LineEnds::kAnyNewline, &why));
+  EXPECT_EQ(why, "No such file or directory");
+
+  // A folder opens, and its first read fails.
+  std::optional<FileLineReader> folder =
+      FileLineReader::Open(scratch.path(), LineEnds::kAnyNewline);
+  ASSERT_TRUE(folder);
+  EXPECT_EQ(folder->Next(), std::nullopt);
+  EXPECT_EQ(folder->error(), "Is a directory");
+  EXPECT_EQ(folder->Next(), std::nullopt);
+
+  // Files under /proc give their size as 0 and still have lines.
+  EXPECT_EQ(ReadFileLines("/proc/self/status", LineEnds::kAnyNewline, 64)
+                .at(0)
+                .substr(0, 5),
+            "Name:");
+}
+
 TEST(WriteFileReplacingTest, ReplacesWholeAndLeavesNoScratchFile) {
   const testing::TestFolder scratch;
   const std::filesystem::path& dir = scratch.path();

@@ -98,20 +98,21 @@ int RunDecode(Args args) {
     return Fail(*error);
   }
   const std::filesystem::path path(options.file);
-  // Mapped, not copied: for a large file the copy would cost a good part of
-  // the decoding itself.
-  const std::optional<FileText> text = FileText::Open(path);
-  if (!text) {
+  const auto cannot_read = [&path] {
     return Fail("decode: cannot read \"" + path.string() + "\"");
-  }
+  };
+  // The file is read as the load sees it once its line ends are repaired,
+  // a piece at a time: one pass over a large file costs less that way than
+  // mapping it or reading it whole.
+  std::optional<FileLineReader> lines =
+      FileLineReader::Open(path, LineEnds::kAnyNewline);
+  if (!lines) return cannot_read();
 
   SeededRandom random =
       options.seed ? SeededRandom(*options.seed) : SeededRandom::FromClock();
-  // The file is read as the load sees it once its line ends are repaired.
-  LineReader lines(text->text(), LineEnds::kAnyNewline);
   uint64_t accepted = 0;
   std::string out;
-  while (const std::optional<std::string_view> line = lines.Next()) {
+  while (const std::optional<std::string_view> line = lines->Next()) {
     const std::optional<WeatherRow> row = DecodeReport(*line, random);
     if (!row) continue;
     ++accepted;
@@ -122,6 +123,10 @@ int RunDecode(Args args) {
                              nlohmann::json::error_handler_t::replace);
     out += '\n';
     if (out.size() > (1 << 16)) Flush(out);
+  }
+  if (!lines->error().empty()) {
+    Flush(out);
+    return cannot_read();
   }
   if (options.count_only) out = std::to_string(accepted) + "\n";
   Flush(out);
