@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
-#include <xcb/xtest.h>
 
 #include <QProcess>
 #include <QPushButton>
@@ -13,7 +12,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "e2e/x_client.h"
 #include "shell/main_window.h"
 #include "shell/scripted_dialogs.h"
 #include "shell/window_layer.h"
@@ -27,108 +28,13 @@ using testing::ScriptedDialogs;
 using testing::StandinFolder;
 using testing::XServer;
 
-struct FreeReply {
-  void operator()(void* reply) const { std::free(reply); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeReply>;
+using e2e::XClient;
 
-// The test's own connection: to look at the window tree as another program
-// would, and to move the mouse through the XTEST extension.
-class XLook {
- public:
-  XLook() : connection_(xcb_connect(XServer::display().c_str(), nullptr)) {
-    root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
-  }
-  ~XLook() { xcb_disconnect(connection_); }
-
-  xcb_connection_t* connection() const { return connection_; }
-  xcb_window_t root() const { return root_; }
-
-  xcb_window_t Parent(xcb_window_t window) const {
-    Reply<xcb_query_tree_reply_t> reply(xcb_query_tree_reply(
-        connection_, xcb_query_tree(connection_, window), nullptr));
-    return reply ? reply->parent : XCB_NONE;
-  }
-  QRect Geometry(xcb_window_t window) const {
-    Reply<xcb_get_geometry_reply_t> reply(xcb_get_geometry_reply(
-        connection_, xcb_get_geometry(connection_, window), nullptr));
-    return reply ? QRect(reply->x, reply->y, reply->width, reply->height)
-                 : QRect();
-  }
-  bool Viewable(xcb_window_t window) const {
-    Reply<xcb_get_window_attributes_reply_t> reply(
-        xcb_get_window_attributes_reply(
-            connection_, xcb_get_window_attributes(connection_, window),
-            nullptr));
-    return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
-  }
-  QPoint OnScreen(xcb_window_t window, QPoint point) const {
-    Reply<xcb_translate_coordinates_reply_t> reply(
-        xcb_translate_coordinates_reply(
-            connection_,
-            xcb_translate_coordinates(connection_, window, root_,
-                                      static_cast<int16_t>(point.x()),
-                                      static_cast<int16_t>(point.y())),
-            nullptr));
-    return reply ? QPoint(reply->dst_x, reply->dst_y) : QPoint();
-  }
-  // Whether `child` is among the children of `window`.
-  bool Has(xcb_window_t window, xcb_window_t child) const {
-    Reply<xcb_query_tree_reply_t> reply(xcb_query_tree_reply(
-        connection_, xcb_query_tree(connection_, window), nullptr));
-    if (!reply) return false;
-    const xcb_window_t* first = xcb_query_tree_children(reply.get());
-    const xcb_window_t* last =
-        first + xcb_query_tree_children_length(reply.get());
-    return std::find(first, last, child) != last;
-  }
-  xcb_window_t Focus() const {
-    Reply<xcb_get_input_focus_reply_t> reply(xcb_get_input_focus_reply(
-        connection_, xcb_get_input_focus(connection_), nullptr));
-    return reply ? reply->focus : XCB_NONE;
-  }
-
-  // A plain window; with a class, as a client's; without one, as a window
-  // manager's frame.
-  xcb_window_t MakeWindow(xcb_window_t parent, const std::string& wm_class) {
-    const xcb_window_t window = xcb_generate_id(connection_);
-    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, parent, 0, 0,
-                      50, 50, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                      XCB_COPY_FROM_PARENT, 0, nullptr);
-    if (!wm_class.empty()) {
-      xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window,
-                          XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
-                          static_cast<uint32_t>(wm_class.size()),
-                          wm_class.data());
-    }
-    xcb_map_window(connection_, window);
-    Sync();
-    return window;
-  }
-
-  void Pointer(uint8_t type, QPoint at, uint8_t button = 0) {
-    if (type == XCB_MOTION_NOTIFY) {
-      xcb_test_fake_input(connection_, type, 0, XCB_CURRENT_TIME, root_,
-                          static_cast<int16_t>(at.x()),
-                          static_cast<int16_t>(at.y()), 0);
-    } else {
-      xcb_test_fake_input(connection_, type, button, XCB_CURRENT_TIME, XCB_NONE,
-                          0, 0, 0);
-    }
-    Sync();
-    QTest::qWait(30);
-  }
-
- private:
-  void Sync() {
-    Reply<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(
-        connection_, xcb_get_input_focus(connection_), nullptr));
-  }
-
-  xcb_connection_t* connection_;
-  xcb_window_t root_ = 0;
-};
+// Whether `child` is among the children of `window`.
+bool Has(const XClient& x, xcb_window_t window, xcb_window_t child) {
+  const std::vector<xcb_window_t> children = x.Children(window);
+  return std::find(children.begin(), children.end(), child) != children.end();
+}
 
 bool WaitFor(const std::function<bool()>& done) {
   const auto give_up =
@@ -148,7 +54,7 @@ class WindowLayerX11Test : public ::testing::Test {
 };
 
 TEST_F(WindowLayerX11Test, FindsTopLevelWindowsByClassThroughFrames) {
-  XLook x;
+  XClient x(XServer::display());
   const xcb_window_t plain =
       x.MakeWindow(x.root(), std::string("one\0ONE\0", 8));
   const xcb_window_t frame = x.MakeWindow(x.root(), "");
@@ -193,7 +99,7 @@ TEST_F(WindowLayerX11Test, StripGoesIntoTheSimulatorWindowMovesAndComesBack) {
   StripWidget& strip = window.strip();
 
   window.findChild<QPushButton*>("Command5")->click();
-  XLook x;
+  XClient x(XServer::display());
   const auto strip_window = static_cast<xcb_window_t>(strip.winId());
   ASSERT_TRUE(WaitFor([&] {
     return x.Parent(strip_window) == sim_window && x.Viewable(strip_window);
@@ -220,16 +126,22 @@ TEST_F(WindowLayerX11Test, StripGoesIntoTheSimulatorWindowMovesAndComesBack) {
   // A drag by the black area moves the strip inside the simulator window
   // and gives the simulator the keyboard back.
   const QPoint grip = x.OnScreen(strip_window, QPoint(100, 8));
-  x.Pointer(XCB_MOTION_NOTIFY, grip);
-  x.Pointer(XCB_BUTTON_PRESS, grip, 1);
-  for (int step = 1; step <= 4; ++step) {
-    x.Pointer(XCB_MOTION_NOTIFY, grip + QPoint(10 * step, -8 * step));
+  // The window under test lives in this process: each step of the mouse
+  // waits with the events served, so that it takes them in.
+  const auto step = [](const std::function<void()>& act) {
+    act();
+    QTest::qWait(30);
+  };
+  step([&] { x.MovePointer(grip); });
+  step([&] { x.PressButton(); });
+  for (int i = 1; i <= 4; ++i) {
+    step([&] { x.MovePointer(grip + QPoint(10 * i, -8 * i)); });
   }
-  x.Pointer(XCB_BUTTON_RELEASE, grip + QPoint(40, -32), 1);
+  step([&] { x.ReleaseButton(); });
   ASSERT_TRUE(WaitFor(
       [&] { return x.Geometry(strip_window).topLeft() == QPoint(45, 177); }));
   EXPECT_EQ(x.Parent(strip_window), sim_window);
-  EXPECT_EQ(x.Focus(), sim_window);
+  EXPECT_EQ(x.FocusedWindow(), sim_window);
 
   // E, X, I, T, Send.
   for (const char* key : {"E", "X", "I", "T", "Send"}) {
@@ -239,7 +151,7 @@ TEST_F(WindowLayerX11Test, StripGoesIntoTheSimulatorWindowMovesAndComesBack) {
       }
     }
   }
-  ASSERT_TRUE(WaitFor([&] { return !x.Has(sim_window, strip_window); }));
+  ASSERT_TRUE(WaitFor([&] { return !Has(x, sim_window, strip_window); }));
   EXPECT_EQ(strip.parentWidget(), &window);
   EXPECT_FALSE(strip.isWindow());
   EXPECT_TRUE(strip.isHidden());

@@ -29,9 +29,9 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/x_client.h"
 #include "processes.h"
 #include "testing/loopback_http_server.h"
-#include "x_client.h"
 
 namespace vantrel::e2e {
 namespace {

@@ -150,19 +150,55 @@ std::vector<xcb_window_t> XClient::TopLevels(
   return found;
 }
 
-void XClient::Click(xcb_window_t window, QPoint point) {
-  const QPoint at = OnScreen(window, point);
-  xcb_test_fake_input(connection_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME,
-                      root_, static_cast<int16_t>(at.x()),
-                      static_cast<int16_t>(at.y()), 0);
-  Sync();
-  std::this_thread::sleep_for(kInputGap);
-  for (const uint8_t type : {XCB_BUTTON_PRESS, XCB_BUTTON_RELEASE}) {
-    xcb_test_fake_input(connection_, type, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0,
-                        0);
-    Sync();
-    std::this_thread::sleep_for(kInputGap);
+xcb_window_t XClient::FocusedWindow() const {
+  Reply<xcb_get_input_focus_reply_t> reply(xcb_get_input_focus_reply(
+      connection_, xcb_get_input_focus(connection_), nullptr));
+  return reply ? reply->focus : XCB_NONE;
+}
+
+xcb_window_t XClient::MakeWindow(xcb_window_t parent,
+                                 const std::string& wm_class) {
+  const xcb_window_t window = xcb_generate_id(connection_);
+  xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, parent, 0, 0, 50,
+                    50, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                    0, nullptr);
+  if (!wm_class.empty()) {
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window,
+                        XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                        static_cast<uint32_t>(wm_class.size()),
+                        wm_class.data());
   }
+  xcb_map_window(connection_, window);
+  Sync();
+  return window;
+}
+
+void XClient::Click(xcb_window_t window, QPoint point) {
+  MovePointer(OnScreen(window, point));
+  std::this_thread::sleep_for(kInputGap);
+  PressButton();
+  std::this_thread::sleep_for(kInputGap);
+  ReleaseButton();
+  std::this_thread::sleep_for(kInputGap);
+}
+
+void XClient::MovePointer(QPoint to) {
+  xcb_test_fake_input(connection_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME,
+                      root_, static_cast<int16_t>(to.x()),
+                      static_cast<int16_t>(to.y()), 0);
+  Sync();
+}
+
+void XClient::PressButton() {
+  xcb_test_fake_input(connection_, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME,
+                      XCB_NONE, 0, 0, 0);
+  Sync();
+}
+
+void XClient::ReleaseButton() {
+  xcb_test_fake_input(connection_, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME,
+                      XCB_NONE, 0, 0, 0);
+  Sync();
 }
 
 std::optional<std::pair<uint8_t, bool>> XClient::KeyFor(uint32_t keysym) const {

@@ -1,4 +1,5 @@
-// The driver's own connection to the X server: it looks at the window tree as
+// A connection of one's own to the X server, for the end-to-end driver and
+// the tests of the strip in another window: it looks at the window tree as
 // any other program would, and works the mouse and the keyboard through the
 // XTEST extension, as a person at the screen would. Without a window manager
 // on the server it also does a window manager's few jobs: giving a window
@@ -52,7 +53,21 @@ class XClient {
   // The viewable top-level windows of a class, bottom to top.
   std::vector<xcb_window_t> TopLevels(std::string_view class_name) const;
 
+  // The window that has the keyboard focus.
+  xcb_window_t FocusedWindow() const;
+
+  // A plain 50x50 window of this client's own under `parent`, mapped; with a
+  // WM_CLASS ("instance\0class\0") when one is given, as a client's window,
+  // else as a window manager's frame.
+  xcb_window_t MakeWindow(xcb_window_t parent, const std::string& wm_class);
+
   void Click(xcb_window_t window, QPoint point);
+  // The mouse a step at a time (screen coordinates, button 1), each step
+  // taken by the server before the call returns; the caller gives the
+  // program under test time to take it in.
+  void MovePointer(QPoint to);
+  void PressButton();
+  void ReleaseButton();
   // Presses and releases one key, with Shift and Alt held when asked.
   void Key(uint32_t keysym, bool shift = false, bool alt = false);
   // Types printable ASCII text.
