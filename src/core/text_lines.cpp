@@ -249,6 +249,20 @@ FileText::~FileText() {
   if (mapping_ != nullptr) ::munmap(mapping_, mapped_size_);
 }
 
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) {  // a file that takes nothing more would loop forever
+      errno = EIO;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
 bool WriteFileReplacing(const std::filesystem::path& path,
                         std::string_view content, std::string* why) {
   std::error_code error;
@@ -267,19 +281,7 @@ bool WriteFileReplacing(const std::filesystem::path& path,
   std::string temp = target.string() + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return Failed(why, SystemReason());
-  const char* data = content.data();
-  size_t left = content.size();
-  bool written = true;
-  while (left > 0) {
-    const ssize_t n = ::write(fd, data, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      written = false;
-      break;
-    }
-    data += n;
-    left -= static_cast<size_t>(n);
-  }
+  bool written = WriteAll(fd, content);
   std::string reason = written ? std::string() : SystemReason();
   if (written && ::fchmod(fd, mode) != 0) {
     written = false;

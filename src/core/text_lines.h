@@ -115,6 +115,10 @@ class FileText {
   std::string_view text_;
 };
 
+// Writes all of `bytes` to the open file `fd`, going on after a short write
+// or an interrupted one. False, with errno set, when a write fails.
+bool WriteAll(int fd, std::string_view bytes);
+
 // Writes `content` to a uniquely named file beside `path` and renames it into
 // place, so that a reader never sees a half-written file, a failed write
 // leaves the old file whole and two writers never share a scratch file. The

@@ -16,6 +16,7 @@
 #include <system_error>
 
 #include "core/program_folder.h"
+#include "core/text_lines.h"
 
 namespace vantrel {
 
@@ -157,18 +158,6 @@ Scratch WriteScratch(const fs::path& target, const fs::path* bytes_from,
     unlink(scratch.c_str());
     return Scratch{{}, what + ": " + SystemError(error)};
   };
-  auto write_all = [&](const char* data, std::size_t size) {
-    while (size > 0) {
-      const ssize_t written = write(fd, data, size);
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        return false;
-      }
-      data += written;
-      size -= static_cast<std::size_t>(written);
-    }
-    return true;
-  };
   if (bytes_from != nullptr) {
     std::ifstream in(*bytes_from, std::ios::binary);
     if (!in) {
@@ -178,7 +167,8 @@ Scratch WriteScratch(const fs::path& target, const fs::path* bytes_from,
     char buffer[1 << 16];
     while (in) {
       in.read(buffer, sizeof buffer);
-      if (!write_all(buffer, static_cast<std::size_t>(in.gcount()))) {
+      if (!WriteAll(fd, std::string_view(
+                            buffer, static_cast<std::size_t>(in.gcount())))) {
         return fail("cannot write " + Quoted(scratch));
       }
     }
@@ -186,7 +176,7 @@ Scratch WriteScratch(const fs::path& target, const fs::path* bytes_from,
       errno = EIO;
       return fail("cannot read " + Quoted(*bytes_from));
     }
-  } else if (!write_all(text.data(), text.size())) {
+  } else if (!WriteAll(fd, text)) {
     return fail("cannot write " + Quoted(scratch));
   }
   if (fchmod(fd, mode) != 0)

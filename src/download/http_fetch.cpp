@@ -11,6 +11,7 @@
 #include <memory>
 #include <system_error>
 
+#include "core/text_lines.h"
 #include "download/curl_library.h"
 
 namespace vantrel {
@@ -41,17 +42,11 @@ class PartFile {
   int64_t size() const { return size_; }
 
   bool Write(const char* data, size_t length) {
-    while (length > 0) {
-      const ssize_t written = write(fd_, data, length);
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        write_error_ = errno;
-        return false;
-      }
-      data += written;
-      length -= static_cast<size_t>(written);
-      size_ += written;
+    if (!WriteAll(fd_, std::string_view(data, length))) {
+      write_error_ = errno;
+      return false;
     }
+    size_ += static_cast<int64_t>(length);
     return true;
   }
   int write_error() const { return write_error_; }

@@ -129,18 +129,6 @@ bool SameFileUnchanged(const struct stat& a, const struct stat& b) {
          a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
-bool WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t put = ::write(fd, text.data(), text.size());
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    text.remove_prefix(static_cast<size_t>(put));
-  }
-  return true;
-}
-
 // Owner and group first: a change of owner may clear the set-id bits.
 bool TakeOwnerAndMode(int fd, const struct stat& original) {
   return ::fchown(fd, original.st_uid, original.st_gid) == 0 &&

@@ -36,16 +36,6 @@ void Discard(std::vector<StagedFile>& staged) {
   }
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
 // Stages `source` for `target`; the reason when it cannot.
 std::optional<std::string> Stage(const fs::path& source, const fs::path& target,
                                  std::vector<StagedFile>& staged) {
