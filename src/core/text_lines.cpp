@@ -1,7 +1,6 @@
 #include "core/text_lines.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -209,46 +208,6 @@ bool Failed(std::string* why, const std::string& reason) {
 std::string SystemReason() { return std::strerror(errno); }
 
 }  // namespace
-std::optional<FileText> FileText::Open(const std::filesystem::path& path,
-                                       std::string* why) {
-  FileText file;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd >= 0) {
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-      const size_t size = static_cast<size_t>(info.st_size);
-      // Populated at once, so the walk over the text takes no page faults.
-      void* mapping =
-          ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-      if (mapping != MAP_FAILED) {
-        file.mapping_ = mapping;
-        file.mapped_size_ = size;
-        file.text_ = std::string_view(static_cast<const char*>(mapping), size);
-      }
-    }
-    ::close(fd);
-  }
-  if (file.mapping_ == nullptr) {
-    std::optional<std::string> read = ReadWholeFile(path, why);
-    if (!read) return std::nullopt;
-    file.read_ = *std::move(read);
-    file.text_ = file.read_;
-  }
-  return file;
-}
-
-FileText::FileText(FileText&& other) noexcept
-    : mapping_(std::exchange(other.mapping_, nullptr)),
-      mapped_size_(std::exchange(other.mapped_size_, 0)),
-      read_(std::move(other.read_)),
-      text_(mapping_ != nullptr ? other.text_ : std::string_view(read_)) {
-  other.text_ = {};
-}
-
-FileText::~FileText() {
-  if (mapping_ != nullptr) ::munmap(mapping_, mapped_size_);
-}
-
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());

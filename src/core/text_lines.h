@@ -87,34 +87,6 @@ std::string_view Trim(std::string_view text, std::string_view blanks = " \t");
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path,
                                          std::string* why = nullptr);
 
-// The whole content of a file, mapped into memory read-only rather than
-// copied: a large file is then neither copied out of the page cache nor
-// written into freshly zeroed memory first. A file that cannot be mapped (an
-// empty one, a pipe, a file under /proc) is read into memory instead. The
-// text stays as it was opened only while no one rewrites the file in place;
-// the system itself always replaces files by renaming.
-class FileText {
- public:
-  // Nothing when the file cannot be read; `why`, when given, then receives
-  // the system's reason.
-  static std::optional<FileText> Open(const std::filesystem::path& path,
-                                      std::string* why = nullptr);
-  FileText(FileText&& other) noexcept;
-  FileText& operator=(FileText&&) = delete;
-  FileText(const FileText&) = delete;
-  ~FileText();
-
-  std::string_view text() const { return text_; }
-
- private:
-  FileText() = default;
-
-  void* mapping_ = nullptr;
-  size_t mapped_size_ = 0;
-  std::string read_;  // the content when it could not be mapped
-  std::string_view text_;
-};
-
 // Writes all of `bytes` to the open file `fd`, going on after a short write
 // or an interrupted one. False, with errno set, when a write fails.
 bool WriteAll(int fd, std::string_view bytes);

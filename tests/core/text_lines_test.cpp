@@ -158,28 +158,5 @@ TEST(ReadWholeFileTest, ReadsEveryByteWhateverTheFileSays) {
   EXPECT_NE(status->find("\nPid:"), std::string::npos);
 }
 
-TEST(FileTextTest, GivesTheWholeFileMappedOrRead) {
-  const testing::TestFolder scratch;
-  const std::filesystem::path file = scratch.path() / "metar.txt";
-  ASSERT_TRUE(WriteFileReplacing(file, "KATL 161152Z\nEGLL 161150Z"));
-  std::optional<FileText> text = FileText::Open(file);
-  ASSERT_TRUE(text);
-  const FileText moved = *std::move(text);
-  EXPECT_EQ(moved.text(), "KATL 161152Z\nEGLL 161150Z");
-
-  ASSERT_TRUE(WriteFileReplacing(file, ""));
-  ASSERT_TRUE(FileText::Open(file));
-  EXPECT_EQ(FileText::Open(file)->text(), "");
-  const std::optional<FileText> status = FileText::Open("/proc/self/status");
-  ASSERT_TRUE(status) << "cannot be mapped, so it is read";
-  EXPECT_NE(status->text().find("\nPid:"), std::string_view::npos);
-
-  std::string why;
-  EXPECT_FALSE(FileText::Open(scratch.path() / "missing.txt", &why));
-  EXPECT_EQ(why, "No such file or directory");
-  EXPECT_FALSE(FileText::Open(scratch.path(), &why));
-  EXPECT_EQ(why, "Is a directory");
-}
-
 }  // namespace
 }  // namespace vantrel

@@ -23,15 +23,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The station of every line the load takes as a report.
-std::set<std::string> ReportingStations(std::string_view text) {
+// The station of every line the load takes as a report, or nothing when the
+// file cannot be read (`why` then says why).
+std::optional<std::set<std::string>> ReportingStations(const fs::path& file,
+                                                       std::string& why) {
+  std::optional<FileLineReader> lines =
+      FileLineReader::Open(file, LineEnds::kAnyNewline, &why);
+  if (!lines) return std::nullopt;
   std::set<std::string> ids;
   SeededRandom random(1);  // only the station ID is used
-  LineReader lines(text, LineEnds::kAnyNewline);
-  while (const std::optional<std::string_view> line = lines.Next()) {
+  while (const std::optional<std::string_view> line = lines->Next()) {
     if (const std::optional<WeatherRow> row = DecodeReport(*line, random)) {
       ids.insert(row->ID);
     }
+  }
+  if (!lines->error().empty()) {
+    why = lines->error();
+    return std::nullopt;
   }
   return ids;
 }
@@ -56,10 +64,12 @@ int RunCoverage(Args args) {
   }
   const fs::path file(args[0]);
   std::string why;
-  const std::optional<FileText> text = FileText::Open(file, &why);
-  if (!text) return Fail("coverage: cannot read " + file.string() + ": " + why);
-
-  const std::set<std::string> ids = ReportingStations(text->text());
+  const std::optional<std::set<std::string>> reporting =
+      ReportingStations(file, why);
+  if (!reporting) {
+    return Fail("coverage: cannot read " + file.string() + ": " + why);
+  }
+  const std::set<std::string>& ids = *reporting;
   Database db(database, Database::Mode::kReadOnly);
   // A station without a known elevation is stored with Altitude 0.
   Statement find = db.Prepare(
