@@ -89,6 +89,7 @@ FileLineReader::FileLineReader(FileLineReader&& other) noexcept
       buffer_(std::move(other.buffer_)),
       begin_(other.begin_),
       end_(other.end_),
+      searched_(other.searched_),
       at_end_(other.at_end_),
       error_(std::move(other.error_)) {}
 
@@ -99,18 +100,24 @@ FileLineReader::~FileLineReader() {
 std::optional<std::string_view> FileLineReader::Next() {
   for (;;) {
     const std::string_view unread(buffer_.data() + begin_, end_ - begin_);
-    const size_t end = FindLineEnd(unread, ends_);
+    // What was searched before the last read holds no terminator, so a long
+    // line coming in small reads is searched once, not once a read.
+    size_t end = FindLineEnd(unread.substr(searched_), ends_);
+    if (end != std::string_view::npos) end += searched_;
     // A CR as the last character read may be the first half of a CR LF.
     const bool settled =
         end != std::string_view::npos &&
         (at_end_ || end + 1 < unread.size() || unread[end] == '\n');
     if (settled) {
       begin_ += end + TerminatorLength(unread, end);
+      searched_ = 0;
       return unread.substr(0, end);
     }
+    searched_ = end != std::string_view::npos ? end : unread.size();
     if (at_end_) {
       if (unread.empty()) return std::nullopt;
       begin_ = end_;
+      searched_ = 0;
       return unread;
     }
     if (!Fill()) return std::nullopt;
@@ -139,6 +146,7 @@ bool FileLineReader::Fill() {
       error_ = std::strerror(errno);
       at_end_ = true;
       begin_ = end_;
+      searched_ = 0;
       return false;
     }
   }

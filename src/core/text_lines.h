@@ -75,6 +75,7 @@ class FileLineReader {
   std::string buffer_;
   size_t begin_ = 0;  // the unread bytes are [begin_, end_)
   size_t end_ = 0;
+  size_t searched_ = 0;  // of the unread bytes, how many hold no terminator
   bool at_end_ = false;
   std::string error_;
 };

@@ -1,9 +1,11 @@
 #include "core/text_lines.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "testing/test_folder.h"
@@ -99,6 +101,26 @@ TEST(FileLineReaderTest, GivesTheSameLinesAsTheWholeTextAtAnyBufferSize) {
       }
     }
   }
+}
+
+TEST(FileLineReaderTest, ReadsAPipeThatGivesALongLineInSmallPieces) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const std::string long_line(200000, 'x');
+  const std::string text = long_line + "\r\nKATL\r";
+  std::thread writer([&] {
+    for (size_t at = 0; at < text.size(); at += 100) {
+      const std::string_view piece = std::string_view(text).substr(at, 100);
+      ASSERT_EQ(::write(ends[1], piece.data(), piece.size()),
+                static_cast<ssize_t>(piece.size()));
+    }
+    ::close(ends[1]);
+  });
+  EXPECT_EQ(ReadFileLines("/proc/self/fd/" + std::to_string(ends[0]),
+                          LineEnds::kAnyNewline, 64),
+            (std::vector<std::string>{long_line, "KATL"}));
+  writer.join();
+  ::close(ends[0]);
 }
 
 TEST(FileLineReaderTest, SaysWhyAFileCannotBeRead) {
