@@ -1,8 +1,6 @@
 #include "download/curl_library.h"
 
-#include <dlfcn.h>
-
-#include <optional>
+#include "core/system_library.h"
 
 namespace vantrel {
 
@@ -12,42 +10,25 @@ namespace {
 // the package that provides it is a dependency of the program.
 constexpr const char* kCurlSoname = "libcurl.so.4";
 
-template <typename Function>
-bool Resolve(void* handle, const char* name, Function& function,
-             std::string& error) {
-  void* symbol = dlsym(handle, name);
-  if (symbol == nullptr) {
-    error = kCurlSoname + std::string(" has no ") + name;
-    return false;
-  }
-  function = reinterpret_cast<Function>(symbol);
-  return true;
-}
-
-struct Opened {
-  std::optional<CurlLibrary> library;
-  std::string error;
-};
+using Opened = OpenedLibrary<CurlLibrary>;
 
 Opened Open() {
   Opened opened;
-  // Never closed: libcurl keeps global state for the life of the process.
-  void* handle = dlopen(kCurlSoname, RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) {
-    const char* reason = dlerror();
-    opened.error = reason ? reason : "cannot open " + std::string(kCurlSoname);
-    return opened;
-  }
+  void* handle = OpenSystemLibrary(kCurlSoname, opened.error);
+  if (handle == nullptr) return opened;
   CurlLibrary curl{};
   CURLcode (*global_init)(long) = nullptr;
   std::string& error = opened.error;
-  if (!Resolve(handle, "curl_global_init", global_init, error) ||
-      !Resolve(handle, "curl_easy_init", curl.easy_init, error) ||
-      !Resolve(handle, "curl_easy_setopt", curl.easy_setopt, error) ||
-      !Resolve(handle, "curl_easy_perform", curl.easy_perform, error) ||
-      !Resolve(handle, "curl_easy_getinfo", curl.easy_getinfo, error) ||
-      !Resolve(handle, "curl_easy_cleanup", curl.easy_cleanup, error) ||
-      !Resolve(handle, "curl_easy_strerror", curl.easy_strerror, error)) {
+  const auto resolve = [handle, &error](const char* name, auto& function) {
+    return ResolveSymbol(handle, kCurlSoname, name, function, error);
+  };
+  if (!resolve("curl_global_init", global_init) ||
+      !resolve("curl_easy_init", curl.easy_init) ||
+      !resolve("curl_easy_setopt", curl.easy_setopt) ||
+      !resolve("curl_easy_perform", curl.easy_perform) ||
+      !resolve("curl_easy_getinfo", curl.easy_getinfo) ||
+      !resolve("curl_easy_cleanup", curl.easy_cleanup) ||
+      !resolve("curl_easy_strerror", curl.easy_strerror)) {
     return opened;
   }
   if (const CURLcode code = global_init(CURL_GLOBAL_DEFAULT);
@@ -56,20 +37,15 @@ Opened Open() {
         std::string("libcurl cannot start: ") + curl.easy_strerror(code);
     return opened;
   }
-  opened.library = curl;
+  opened.functions = curl;
   return opened;
 }
 
 }  // namespace
 
 const CurlLibrary* OpenCurlLibrary(std::string* error) {
-  // A function-local static is initialised once, thread-safely.
   static const Opened opened = Open();
-  if (!opened.library) {
-    if (error != nullptr) *error = opened.error;
-    return nullptr;
-  }
-  return &*opened.library;
+  return opened.Get(error);
 }
 
 }  // namespace vantrel

@@ -320,7 +320,7 @@ bool DeriveWeatherLayers(Database& db, RandomSource& random, LoadCounts& counts,
       "SELECT Altitude, Celcius FROM Stations WHERE ID = ? ORDER BY rowid "
       "LIMIT 1");
   ProgressText progress(frontend);
-  const bool in_transaction = sqlite3_get_autocommit(db.handle()) == 0;
+  const bool in_transaction = db.InTransaction();
   int64_t last_rowid = std::numeric_limits<int64_t>::min();
   bool any_row = false;
   for (;;) {
@@ -337,7 +337,7 @@ bool DeriveWeatherLayers(Database& db, RandomSource& random, LoadCounts& counts,
       } catch (const DbError&) {
         // This row keeps what the first pass stored and the others go on,
         // unless the failure took the load's transaction with it.
-        if (in_transaction && sqlite3_get_autocommit(db.handle()) != 0) throw;
+        if (in_transaction && !db.InTransaction()) throw;
       }
       ++counts.ProcessedCount;
       progress.After(counts);

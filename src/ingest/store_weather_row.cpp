@@ -17,15 +17,11 @@ constexpr const char* kInsert =
 
 constexpr int kRowsPerProgressText = 100;
 
-bool InTransaction(Database& db) {
-  return sqlite3_get_autocommit(db.handle()) == 0;
-}
-
 }  // namespace
 
 WeatherRowWriter::WeatherRowWriter(Database& db)
     : db_(db),
-      in_transaction_(InTransaction(db)),
+      in_transaction_(db.InTransaction()),
       insert_(db.Prepare(kInsert)) {}
 
 bool WeatherRowWriter::Keep(WeatherRow row) {
@@ -102,7 +98,7 @@ int WeatherRowWriter::Insert(const WeatherRow& row,
 }
 
 bool WeatherRowWriter::TransactionLost() {
-  return in_transaction_ && !InTransaction(db_);
+  return in_transaction_ && !db_.InTransaction();
 }
 
 std::string LocalTimestamp() { return LocalTimestamp(std::time(nullptr)); }

@@ -4,18 +4,26 @@
 
 #include <utility>
 
+#include "weatherdb/sqlite_library.h"
+
 namespace vantrel {
 
 namespace {
 
-[[noreturn]] void Throw(sqlite3* db, int rc) {
-  const int code = db ? sqlite3_extended_errcode(db) : rc;
-  throw DbError(code, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+[[noreturn]] void Throw(const SqliteLibrary& sqlite, sqlite3* db, int rc) {
+  const int code = db ? sqlite.extended_errcode(db) : rc;
+  throw DbError(code, db ? sqlite.errmsg(db) : sqlite.errstr(rc));
 }
 
 }  // namespace
 
 Database::Database(const std::filesystem::path& path, Mode mode) {
+  std::string error;
+  sqlite_ = OpenSqliteLibrary(&error);
+  if (sqlite_ == nullptr) {
+    throw DbError(SQLITE_CANTOPEN,
+                  "cannot open " + path.string() + ": " + error);
+  }
   // A connection belongs to the one operation (and thread) that opened it, so
   // SQLite need not lock around every call on it.
   int flags = SQLITE_OPEN_NOMUTEX;
@@ -30,30 +38,30 @@ Database::Database(const std::filesystem::path& path, Mode mode) {
       flags |= SQLITE_OPEN_READONLY;
       break;
   }
-  const int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+  const int rc = sqlite_->open_v2(path.c_str(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {
     const std::string message =
         "cannot open " + path.string() + ": " +
-        (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
-    sqlite3_close(db_);
+        (db_ ? sqlite_->errmsg(db_) : sqlite_->errstr(rc));
+    sqlite_->close(db_);
     db_ = nullptr;
     throw DbError(rc, message);
   }
-  sqlite3_extended_result_codes(db_, 1);
+  sqlite_->extended_result_codes(db_, 1);
   // Another connection of this process (or another process) may hold a write
   // lock for a moment; wait for it rather than fail at once.
-  sqlite3_busy_timeout(db_, 5000);
+  sqlite_->busy_timeout(db_, 5000);
 }
 
-Database::~Database() { sqlite3_close_v2(db_); }
+Database::~Database() { sqlite_->close_v2(db_); }
 
 void Database::Execute(const char* sql) {
   char* error = nullptr;
-  const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &error);
+  const int rc = sqlite_->exec(db_, sql, nullptr, nullptr, &error);
   if (rc != SQLITE_OK) {
-    const std::string message = error ? error : sqlite3_errstr(rc);
-    sqlite3_free(error);
-    throw DbError(sqlite3_extended_errcode(db_), message);
+    const std::string message = error ? error : sqlite_->errstr(rc);
+    sqlite_->free(error);
+    throw DbError(sqlite_->extended_errcode(db_), message);
   }
 }
 
@@ -62,78 +70,85 @@ Statement Database::Prepare(std::string_view sql) {
 }
 
 int64_t Database::LastInsertRowId() const {
-  return sqlite3_last_insert_rowid(db_);
+  return sqlite_->last_insert_rowid(db_);
 }
 
-int Database::Changes() const { return sqlite3_changes(db_); }
+int Database::Changes() const { return sqlite_->changes(db_); }
 
-Statement::Statement(Database& db, std::string_view sql) : db_(db.handle()) {
-  Check(sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()),
-                           &stmt_, nullptr));
+bool Database::InTransaction() const {
+  return sqlite_->get_autocommit(db_) == 0;
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::Statement(Database& db, std::string_view sql)
+    : sqlite_(db.sqlite_), db_(db.handle()) {
+  Check(sqlite_->prepare_v2(db_, sql.data(), static_cast<int>(sql.size()),
+                            &stmt_, nullptr));
+}
+
+Statement::~Statement() { sqlite_->finalize(stmt_); }
 
 Statement::Statement(Statement&& other) noexcept
-    : db_(other.db_), stmt_(std::exchange(other.stmt_, nullptr)) {}
+    : sqlite_(other.sqlite_),
+      db_(other.db_),
+      stmt_(std::exchange(other.stmt_, nullptr)) {}
 
 void Statement::Check(int rc) const {
-  if (rc != SQLITE_OK) Throw(db_, rc);
+  if (rc != SQLITE_OK) Throw(*sqlite_, db_, rc);
 }
 
 Statement& Statement::Bind(int index, std::string_view value) {
-  Check(sqlite3_bind_text(stmt_, index, value.data(),
-                          static_cast<int>(value.size()), SQLITE_TRANSIENT));
+  Check(sqlite_->bind_text(stmt_, index, value.data(),
+                           static_cast<int>(value.size()), SQLITE_TRANSIENT));
   return *this;
 }
 
 Statement& Statement::Bind(int index, int64_t value) {
-  Check(sqlite3_bind_int64(stmt_, index, value));
+  Check(sqlite_->bind_int64(stmt_, index, value));
   return *this;
 }
 
 Statement& Statement::Bind(int index, double value) {
-  Check(sqlite3_bind_double(stmt_, index, value));
+  Check(sqlite_->bind_double(stmt_, index, value));
   return *this;
 }
 
 Statement& Statement::BindNull(int index) {
-  Check(sqlite3_bind_null(stmt_, index));
+  Check(sqlite_->bind_null(stmt_, index));
   return *this;
 }
 
 int Statement::ParameterIndex(const char* name) const {
-  return sqlite3_bind_parameter_index(stmt_, name);
+  return sqlite_->bind_parameter_index(stmt_, name);
 }
 
 bool Statement::Step() {
-  const int rc = sqlite3_step(stmt_);
+  const int rc = sqlite_->step(stmt_);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
-  const int code = sqlite3_extended_errcode(db_);
-  const std::string message = sqlite3_errmsg(db_);
-  sqlite3_reset(stmt_);
+  const int code = sqlite_->extended_errcode(db_);
+  const std::string message = sqlite_->errmsg(db_);
+  sqlite_->reset(stmt_);
   throw DbError(code, message);
 }
 
 int Statement::StepForResult() {
-  const int rc = sqlite3_step(stmt_);
+  const int rc = sqlite_->step(stmt_);
   if (rc == SQLITE_ROW || rc == SQLITE_DONE) return rc;
-  const int code = sqlite3_extended_errcode(db_);
-  sqlite3_reset(stmt_);
+  const int code = sqlite_->extended_errcode(db_);
+  sqlite_->reset(stmt_);
   return code;
 }
 
-void Statement::Reset() { sqlite3_reset(stmt_); }
+void Statement::Reset() { sqlite_->reset(stmt_); }
 
-void Statement::ClearBindings() { sqlite3_clear_bindings(stmt_); }
+void Statement::ClearBindings() { sqlite_->clear_bindings(stmt_); }
 
-int Statement::ColumnCount() const { return sqlite3_column_count(stmt_); }
+int Statement::ColumnCount() const { return sqlite_->column_count(stmt_); }
 
 int Statement::ColumnIndex(std::string_view name) const {
   const int count = ColumnCount();
   for (int i = 0; i < count; ++i) {
-    const char* column = sqlite3_column_name(stmt_, i);
+    const char* column = sqlite_->column_name(stmt_, i);
     if (column && std::string_view(column).size() == name.size() &&
         strncasecmp(column, name.data(), name.size()) == 0) {
       return i;
@@ -143,22 +158,22 @@ int Statement::ColumnIndex(std::string_view name) const {
 }
 
 bool Statement::IsNull(int column) const {
-  return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+  return sqlite_->column_type(stmt_, column) == SQLITE_NULL;
 }
 
 int64_t Statement::ColumnInt(int column) const {
-  return sqlite3_column_int64(stmt_, column);
+  return sqlite_->column_int64(stmt_, column);
 }
 
 double Statement::ColumnDouble(int column) const {
-  return sqlite3_column_double(stmt_, column);
+  return sqlite_->column_double(stmt_, column);
 }
 
 std::string Statement::ColumnText(int column) const {
-  const unsigned char* text = sqlite3_column_text(stmt_, column);
+  const unsigned char* text = sqlite_->column_text(stmt_, column);
   if (!text) return {};
   return std::string(reinterpret_cast<const char*>(text),
-                     static_cast<size_t>(sqlite3_column_bytes(stmt_, column)));
+                     static_cast<size_t>(sqlite_->column_bytes(stmt_, column)));
 }
 
 std::optional<int64_t> Statement::ColumnOptionalInt(int column) const {

@@ -36,6 +36,7 @@ class DbError : public std::runtime_error {
 };
 
 class Statement;
+struct SqliteLibrary;
 
 class Database {
  public:
@@ -54,9 +55,15 @@ class Database {
 
   int64_t LastInsertRowId() const;
   int Changes() const;
+  // True between a BEGIN and the COMMIT or ROLLBACK that ends it (or the
+  // failure that rolled it back).
+  bool InTransaction() const;
   sqlite3* handle() { return db_; }
 
  private:
+  friend class Statement;
+  // SQLite's entry points, opened by the first connection of the process.
+  const SqliteLibrary* sqlite_ = nullptr;
   sqlite3* db_ = nullptr;
 };
 
@@ -109,6 +116,7 @@ class Statement {
 
  private:
   void Check(int rc) const;
+  const SqliteLibrary* sqlite_;
   sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;
 };

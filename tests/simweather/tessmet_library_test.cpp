@@ -1,7 +1,7 @@
 #include <dlfcn.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
+#include <zlib.h>
 
 #include "simweather/apply_weather.h"
 #include "simweather/standin_folder.h"
@@ -44,9 +44,9 @@ TEST(TessmetLibraryTest, MissingLibraryMeansNoWeatherAndNoStatus) {
 }
 
 TEST(TessmetLibraryTest, LibraryWithoutTheEntryPointsIsRefused) {
-  // SQLite's own shared library: a real library, but not the simulator's.
+  // zlib's shared library: a real library, but not the simulator's.
   Dl_info info{};
-  ASSERT_NE(dladdr(reinterpret_cast<void*>(&sqlite3_libversion), &info), 0);
+  ASSERT_NE(dladdr(reinterpret_cast<void*>(&zlibVersion), &info), 0);
   TessmetLibrary tessmet(info.dli_fname);
   const std::optional<std::string> error = tessmet.Open();
   ASSERT_TRUE(error.has_value());
