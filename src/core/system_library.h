@@ -48,4 +48,22 @@ struct OpenedLibrary {
   }
 };
 
+// Opens `soname` and fills the table of its functions with
+// `fill(resolve, functions, error)`, which calls `resolve(name, function)`
+// for each (false when the library has no such symbol) and returns false,
+// with the reason in `error`, when the library cannot serve.
+template <typename Functions, typename Fill>
+OpenedLibrary<Functions> OpenLibrary(const char* soname, Fill fill) {
+  OpenedLibrary<Functions> opened;
+  void* handle = OpenSystemLibrary(soname, opened.error);
+  if (handle == nullptr) return opened;
+  const auto resolve = [handle, soname, &opened](const char* name,
+                                                 auto& function) {
+    return ResolveSymbol(handle, soname, name, function, opened.error);
+  };
+  Functions functions{};
+  if (fill(resolve, functions, opened.error)) opened.functions = functions;
+  return opened;
+}
+
 }  // namespace vantrel

@@ -10,18 +10,10 @@ namespace {
 // the package that provides it is a dependency of the program.
 constexpr const char* kCurlSoname = "libcurl.so.4";
 
-using Opened = OpenedLibrary<CurlLibrary>;
-
-Opened Open() {
-  Opened opened;
-  void* handle = OpenSystemLibrary(kCurlSoname, opened.error);
-  if (handle == nullptr) return opened;
-  CurlLibrary curl{};
+// Finds the entry points and starts libcurl.
+constexpr auto kFill = [](const auto& resolve, CurlLibrary& curl,
+                          std::string& error) {
   CURLcode (*global_init)(long) = nullptr;
-  std::string& error = opened.error;
-  const auto resolve = [handle, &error](const char* name, auto& function) {
-    return ResolveSymbol(handle, kCurlSoname, name, function, error);
-  };
   if (!resolve("curl_global_init", global_init) ||
       !resolve("curl_easy_init", curl.easy_init) ||
       !resolve("curl_easy_setopt", curl.easy_setopt) ||
@@ -29,22 +21,21 @@ Opened Open() {
       !resolve("curl_easy_getinfo", curl.easy_getinfo) ||
       !resolve("curl_easy_cleanup", curl.easy_cleanup) ||
       !resolve("curl_easy_strerror", curl.easy_strerror)) {
-    return opened;
+    return false;
   }
   if (const CURLcode code = global_init(CURL_GLOBAL_DEFAULT);
       code != CURLE_OK) {
-    opened.error =
-        std::string("libcurl cannot start: ") + curl.easy_strerror(code);
-    return opened;
+    error = std::string("libcurl cannot start: ") + curl.easy_strerror(code);
+    return false;
   }
-  opened.functions = curl;
-  return opened;
-}
+  return true;
+};
 
 }  // namespace
 
 const CurlLibrary* OpenCurlLibrary(std::string* error) {
-  static const Opened opened = Open();
+  static const OpenedLibrary<CurlLibrary> opened =
+      OpenLibrary<CurlLibrary>(kCurlSoname, kFill);
   return opened.Get(error);
 }
 
