@@ -80,7 +80,7 @@ bool Database::InTransaction() const {
 }
 
 Statement::Statement(Database& db, std::string_view sql)
-    : sqlite_(db.sqlite_), db_(db.handle()) {
+    : sqlite_(db.sqlite_), db_(db.db_) {
   Check(sqlite_->prepare_v2(db_, sql.data(), static_cast<int>(sql.size()),
                             &stmt_, nullptr));
 }

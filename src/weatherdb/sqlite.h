@@ -55,12 +55,13 @@ class Database {
 
   int64_t LastInsertRowId() const;
   int Changes() const;
-  // True between a BEGIN and the COMMIT or ROLLBACK that ends it (or the
-  // failure that rolled it back).
+  // True inside a transaction: after BEGIN, until the COMMIT, the ROLLBACK or
+  // a failure that rolled it back.
   bool InTransaction() const;
-  sqlite3* handle() { return db_; }
 
  private:
+  // A statement runs on its connection's handle, through the same entry
+  // points.
   friend class Statement;
   // SQLite's entry points, opened by the first connection of the process.
   const SqliteLibrary* sqlite_ = nullptr;
