@@ -1,0 +1,73 @@
+// The desktop program's one worker thread: every load, download, tracking
+// step, briefing and code-table build runs here, one at a time and in the
+// order asked, so that the window thread only draws and takes input.
+//
+// The state these jobs share (the station list, CurrentStation, the code
+// table, the Tessmet library) is touched by jobs only; because the jobs run
+// one after the other on this thread, it needs no lock. What a job needs from
+// the window thread it is handed by value when it is posted; what it gives
+// back goes to the window thread as a queued call.
+//
+// Each job gets a CancelToken. Cancel() sets the token of every job posted so
+// far, running or still queued, so that the running one ends at its next
+// progress point and the queued ones end at once; jobs posted afterwards get
+// a fresh token and run normally. A job cancelled before it began still
+// runs, to do its bookkeeping, and sees its token set.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "core/cancel_token.h"
+
+namespace vantrel {
+
+class Worker {
+ public:
+  using Job = std::function<void(const CancelToken& cancel)>;
+
+  Worker();
+  // Cancels what is left and waits for the running job to end.
+  ~Worker();
+  Worker(const Worker&) = delete;
+  Worker& operator=(const Worker&) = delete;
+
+  // Queues `job` behind the jobs already posted. After Close() the job is
+  // dropped without running.
+  void Post(Job job);
+
+  // Sets the token of every job posted so far.
+  void Cancel();
+
+  // No job is taken any more; the ones queued still run (cancelled or not).
+  void Close();
+
+  // Waits until no job is queued or running, at most `limit`; true when
+  // that is so.
+  bool WaitUntilIdle(std::chrono::milliseconds limit);
+
+ private:
+  struct Queued {
+    Job job;
+    std::shared_ptr<CancelToken> token;
+  };
+
+  void Run();
+
+  std::mutex mutex_;
+  std::condition_variable wake_;  // a job was posted, or the end came
+  std::condition_variable idle_;  // the queue ran empty
+  std::deque<Queued> queue_;
+  std::shared_ptr<CancelToken> token_ = std::make_shared<CancelToken>();
+  bool running_ = false;  // a job is out of the queue and not yet ended
+  bool closed_ = false;
+  bool ending_ = false;
+  std::thread thread_;  // last: starts once the members above are ready
+};
+
+}  // namespace vantrel
