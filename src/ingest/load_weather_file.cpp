@@ -55,6 +55,41 @@ class BusyFlag {
   bool& busy_;
 };
 
+// Thrown where a cancelled load stops. It is not a std::exception, so that
+// no handler meant for a failing step takes it for one and goes on.
+struct LoadCancelled {};
+
+// The frontend the load's passes report to: every point where they let
+// events run is also where a cancelled load stops.
+class CancelPoints final : public Frontend {
+ public:
+  CancelPoints(Frontend& frontend, const CancelToken* cancel)
+      : frontend_(frontend), cancel_(cancel) {}
+
+  void ShowStatus(std::string_view text) override {
+    frontend_.ShowStatus(text);
+  }
+  bool AskYesNo(std::string_view title, std::string_view text) override {
+    return frontend_.AskYesNo(title, text);
+  }
+  void Tell(std::string_view title, std::string_view text,
+            MessageIcon icon) override {
+    frontend_.Tell(title, text, icon);
+  }
+  void ServePendingEvents() override {
+    StopIfCancelled();
+    frontend_.ServePendingEvents();
+  }
+
+  void StopIfCancelled() const {
+    if (cancel_ != nullptr && cancel_->Cancelled()) throw LoadCancelled{};
+  }
+
+ private:
+  Frontend& frontend_;
+  const CancelToken* cancel_;
+};
+
 // One transaction for the whole load: unless it commits, the previous
 // weather stays as it was.
 class Transaction {
@@ -164,7 +199,8 @@ LoadResult RunLoad(LoadState& state, const LoadEnvironment& env) {
   std::optional<SeededRandom> own_random;
   RandomSource& random =
       env.random ? *env.random : own_random.emplace(SeededRandom::FromClock());
-  Load load{state, env.frontend, db, random, {}};
+  CancelPoints points(env.frontend, env.cancel);
+  Load load{state, points, db, random, {}};
 
   if (!state.FromDownload &&
       !env.frontend.AskYesNo(kProceedTitle, state.UseLastWeather
@@ -172,15 +208,18 @@ LoadResult RunLoad(LoadState& state, const LoadEnvironment& env) {
                                                 : kModifyQuestion)) {
     return {LoadOutcome::kDeclined, false, {}};
   }
+  points.StopIfCancelled();
   if (!state.UseLastWeather) {
     if (std::optional<LoadResult> early = ReplaceWeather(load, file, text)) {
       return *std::move(early);
     }
   }
   if (SelectStationsIsEmpty(db)) return NoWeather(load);
-  // Built aside and put in place whole, so a search made while this one
-  // lets events run still finds the previous stations.
-  state.station_list = BuildStationList(db, env.frontend);
+  // Built aside and put in place whole, so that a list cut short leaves the
+  // previous one. Only "Use Last Weather", which changed nothing, may still
+  // stop here; new weather, once committed, always gets its list.
+  state.station_list = BuildStationList(
+      db, state.UseLastWeather ? static_cast<Frontend&>(points) : env.frontend);
   if (load.counts.ProcessedCount > 0) {
     env.frontend.ShowStatus("Done Processing " +
                             std::to_string(load.counts.ProcessedCount) +
@@ -197,6 +236,9 @@ fs::path WeatherFilePath(const LoadState& state, const fs::path& folder) {
 }
 
 LoadResult LoadWeatherFile(LoadState& state, const LoadEnvironment& env) {
+  if (env.cancel != nullptr && env.cancel->Cancelled()) {
+    return {LoadOutcome::kCancelled, false, {}};
+  }
   if (state.busy) {
     env.frontend.ShowStatus(kBusyText);
     return {LoadOutcome::kRefused, false, {}};
@@ -205,6 +247,8 @@ LoadResult LoadWeatherFile(LoadState& state, const LoadEnvironment& env) {
   env.frontend.ServePendingEvents();
   try {
     return RunLoad(state, env);
+  } catch (const LoadCancelled&) {
+    return {LoadOutcome::kCancelled, false, {}};
   } catch (const std::exception& error) {
     // A failure before the commit leaves the previous weather whole; after
     // it, the previous station list stays until a load completes.

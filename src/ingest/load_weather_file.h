@@ -5,12 +5,15 @@
 // and the download) fill a LoadState and call LoadWeatherFile; its result
 // tells them whether to switch on the station tracking timer. The user hears
 // of the load only through the Frontend. The whole load runs in one
-// transaction, so a load that is cut off leaves the previous weather whole.
+// transaction, so a load that is cut off leaves the previous weather whole;
+// one asked to stop through its CancelToken stops at its next progress point
+// (where it shows a count or lets events run) and rolls back.
 #pragma once
 
 #include <filesystem>
 #include <string>
 
+#include "core/cancel_token.h"
 #include "core/frontend.h"
 #include "core/random.h"
 #include "weatherdb/station_list.h"
@@ -30,6 +33,7 @@ enum class LoadOutcome {
   kCompleted,  // the weather is in place and the station list rebuilt
   kDeclined,   // the user answered No; nothing changed
   kRefused,    // another load is still running
+  kCancelled,  // asked to stop before it committed; nothing changed
   kNoWeather,  // no report in the file, or no stored weather to reuse
   kFileError,  // the file could not be read or the old rows not deleted
   kFailed,     // the line-end repair or the database failed
@@ -47,6 +51,10 @@ struct LoadEnvironment {
   // The draws of the load; a load seeds its own from the clock when none is
   // given.
   RandomSource* random = nullptr;
+  // Set from another thread to stop the load (the program is ending). Once
+  // the new weather is committed the load no longer looks: the station list
+  // is always rebuilt to match it.
+  const CancelToken* cancel = nullptr;
 };
 
 LoadResult LoadWeatherFile(LoadState& state, const LoadEnvironment& env);

@@ -347,6 +347,92 @@ TEST_F(LoadWeatherFileTest, ALoadRequestedDuringALoadIsRefused) {
   EXPECT_FALSE(state.busy);
 }
 
+// Sets the load's cancel token at the first progress point after a status
+// text that begins with `after` has been shown, or after the question when
+// `after` is empty.
+class CancellingFrontend : public RecordingFrontend {
+ public:
+  CancellingFrontend(CancelToken& cancel, std::string after)
+      : cancel_(cancel), after_(std::move(after)) {}
+  void ShowStatus(std::string_view text) override {
+    RecordingFrontend::ShowStatus(text);
+    if (!after_.empty() && text.substr(0, after_.size()) == after_) {
+      armed_ = true;
+    }
+  }
+  bool AskYesNo(std::string_view title, std::string_view text) override {
+    if (after_.empty()) armed_ = true;
+    return RecordingFrontend::AskYesNo(title, text);
+  }
+  void ServePendingEvents() override {
+    RecordingFrontend::ServePendingEvents();
+    if (armed_) cancel_.Cancel();
+  }
+
+ private:
+  CancelToken& cancel_;
+  std::string after_;
+  bool armed_ = false;
+};
+
+TEST_F(LoadWeatherFileTest, ACancelledLoadStopsAtItsNextProgressPoint) {
+  struct Case {
+    const char* name;
+    bool use_last;
+    const char* cancel_after;  // nullptr: cancelled before it starts
+    LoadOutcome outcome;
+    bool new_weather;
+  };
+  const Case cases[] = {
+      {"before it starts", false, nullptr, LoadOutcome::kCancelled, false},
+      {"first pass", false, "", LoadOutcome::kCancelled, false},
+      {"second pass", false, "Processing", LoadOutcome::kCancelled, false},
+      // Committed: the list always follows the new weather.
+      {"station list", false, "Loading Weather.", LoadOutcome::kCompleted,
+       true},
+      {"last weather", true, "Loading Weather.", LoadOutcome::kCancelled,
+       false},
+  };
+  const std::string second_file =
+      "K\";X 161151Z 31015KT 10SM CLR 08/M04 A3012\n"
+      "KATL 161252Z 20012KT 10SM CLR 25/10 A2990\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoadState state;
+    RecordingFrontend first;
+    ASSERT_EQ(LoadText(state, kMetarFile, first).outcome,
+              LoadOutcome::kCompleted);
+    const std::vector<StoredWeather> stored = Weather();
+    const std::vector<std::string> listed = Ids(state.station_list);
+
+    CancelToken cancel;
+    if (c.cancel_after == nullptr) cancel.Cancel();
+    CancellingFrontend frontend(cancel, c.cancel_after ? c.cancel_after : "");
+    frontend.answers.push_back(true);
+    WriteFile(file_, second_file);
+    state.UseLastWeather = c.use_last;
+    LoadEnvironment env{temp_.folder(), frontend, &random_};
+    env.cancel = &cancel;
+    const LoadResult result = LoadWeatherFile(state, env);
+
+    EXPECT_EQ(result.outcome, c.outcome) << result.error;
+    EXPECT_EQ(result.start_tracking, c.new_weather);
+    EXPECT_TRUE(frontend.messages.empty());
+    EXPECT_EQ(frontend.questions.size(), c.cancel_after ? 1u : 0u);
+    if (c.new_weather) {
+      EXPECT_NE(Weather(), stored);
+      EXPECT_EQ(Ids(state.station_list),
+                (std::vector<std::string>{"K\";X", "KATL"}));
+    } else {
+      EXPECT_EQ(Weather(), stored);
+      EXPECT_EQ(Ids(state.station_list), listed);
+      for (const std::string& status : frontend.statuses) {
+        EXPECT_EQ(status.rfind("Done Processing", 0), std::string::npos);
+      }
+    }
+  }
+}
+
 // Reads the database on a connection of its own whenever events run, as the
 // tracking cycle does while a load lets events run.
 class ReadingFrontend : public RecordingFrontend {
