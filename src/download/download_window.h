@@ -29,7 +29,8 @@ class DownloadHost {
   virtual ~DownloadHost() = default;
   // The "Auto" label's text colour: bright green while the schedule is on.
   virtual void ShowScheduleOn(bool on) = 0;
-  // Fetches link DownloadState::SelectedLink now and loads it.
+  // Starts fetching link DownloadState::SelectedLink and loading it; returns
+  // at once, the download going on elsewhere, so the window is free again.
   virtual void GetMetar() = 0;
   // The interval setting, in minutes, saved with the program's settings.
   virtual int16_t CheckInterval() const = 0;

@@ -1,11 +1,11 @@
 // One download: the selected link fetched into tolm.txt in the program's
 // folder, loaded without a question, then one step of the station tracking.
 //
-// The transfer runs on a worker thread while the caller keeps serving window
-// events, so the window stays responsive, yet GetMetar returns only when the
-// whole download is done, as its callers expect. Any failure ends it with
-// "Error Downloading METAR File" on the status line; the reason is returned
-// for the window to keep where the user can find it.
+// Everything runs on the calling thread and GetMetar returns when the whole
+// download is done: the desktop program calls it on its worker thread, so the
+// window never waits for it. Any failure ends it with "Error Downloading METAR
+// File" on the status line; the reason is returned for the window to keep
+// where the user can find it.
 #pragma once
 
 #include <chrono>
@@ -15,6 +15,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/cancel_token.h"
 #include "core/frontend.h"
 #include "download/http_fetch.h"
 #include "download/schedule.h"
@@ -39,12 +40,13 @@ struct DownloadEnvironment {
   // it failed.
   std::function<void()> UpdateClosestStation;
   FetchOptions fetch;
-  // The longest time the wait for the transfer goes without serving events.
-  std::chrono::milliseconds serve_interval{20};
   // The moment whose UTC hour fills a link's hour placeholders.
   std::function<std::chrono::system_clock::time_point()> now =
       std::chrono::system_clock::now;
   RandomSource* random = nullptr;  // the load's draws; seeded from the clock
+  // Set from another thread to stop the download; the load stops at its next
+  // progress point and rolls back.
+  const CancelToken* cancel = nullptr;
 };
 
 struct DownloadResult {
@@ -53,11 +55,11 @@ struct DownloadResult {
   bool start_tracking = false;  // the load asks for the tracking timer
 };
 
+// `download` is the schedule's state; the download itself leaves it alone.
 DownloadResult GetMetar(std::string_view link, DownloadState& download,
                         LoadState& load, const DownloadEnvironment& env);
 
-// The fetch of GetMetar alone, into tolm.txt of the program's folder: on a
-// worker thread, serving events every `serve_interval` until it ends.
+// The fetch of GetMetar alone, into tolm.txt of the program's folder.
 FetchResult FetchMetarFile(std::string_view address,
                            const DownloadEnvironment& env);
 

@@ -16,7 +16,6 @@ struct DownloadState {
   int16_t SelectedLink = -1;  // the list entry to fetch
   bool AutoDownload = false;  // fetching on a schedule
   int16_t MinuteCounter = 0;  // minutes since activation or the last reset
-  bool fetching = false;      // a fetch is running
 };
 
 // Counts one tick of the minute timer. True when the tick calls for a fetch;

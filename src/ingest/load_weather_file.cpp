@@ -30,8 +30,6 @@ constexpr const char* kNoWeatherText =
     "from the internet and choose Update Weather or load a flight plan that "
     "contains custom weather. Also confirm that your text file contains "
     "weather reports.";
-constexpr const char* kBusyText =
-    "Weather is still loading; the new load was not started.";
 constexpr const char* kDownloadFileName = "tolm.txt";
 
 // Enough page cache that a load of a few thousand stations never spills to
@@ -43,17 +41,6 @@ constexpr const char* kLoadCacheSize = "PRAGMA cache_size = -16384";
 // load's transaction, however much of it has spilled to the file. The mode is
 // kept in the file, so it is set once.
 constexpr const char* kReadersNeverWait = "PRAGMA journal_mode = WAL";
-
-class BusyFlag {
- public:
-  explicit BusyFlag(bool& busy) : busy_(busy) { busy_ = true; }
-  ~BusyFlag() { busy_ = false; }
-  BusyFlag(const BusyFlag&) = delete;
-  BusyFlag& operator=(const BusyFlag&) = delete;
-
- private:
-  bool& busy_;
-};
 
 // Thrown where a cancelled load stops. It is not a std::exception, so that
 // no handler meant for a failing step takes it for one and goes on.
@@ -239,11 +226,6 @@ LoadResult LoadWeatherFile(LoadState& state, const LoadEnvironment& env) {
   if (env.cancel != nullptr && env.cancel->Cancelled()) {
     return {LoadOutcome::kCancelled, false, {}};
   }
-  if (state.busy) {
-    env.frontend.ShowStatus(kBusyText);
-    return {LoadOutcome::kRefused, false, {}};
-  }
-  const BusyFlag busy(state.busy);
   env.frontend.ServePendingEvents();
   try {
     return RunLoad(state, env);

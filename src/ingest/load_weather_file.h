@@ -26,13 +26,11 @@ struct LoadState {
   bool UseLastWeather = false;  // keep the stored rows, rebuild the list only
   std::filesystem::path WeatherFileName;  // the chosen file
   StationList station_list;  // the stations of the last completed load
-  bool busy = false;         // a load is running
 };
 
 enum class LoadOutcome {
   kCompleted,  // the weather is in place and the station list rebuilt
   kDeclined,   // the user answered No; nothing changed
-  kRefused,    // another load is still running
   kCancelled,  // asked to stop before it committed; nothing changed
   kNoWeather,  // no report in the file, or no stored weather to reuse
   kFileError,  // the file could not be read or the old rows not deleted

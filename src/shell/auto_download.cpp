@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPalette>
 #include <stdexcept>
+#include <string>
 
 #include "shell/outside_view.h"
 
@@ -21,7 +22,8 @@ AutoDownload::~AutoDownload() {
 void AutoDownload::Open() {
   if (!window_) {
     // A window of its own, centred on the screen rather than on the main
-    // window; exec() still blocks the main window while it is shown.
+    // window; exec() still blocks the main window while it is shown. The
+    // download it starts runs on the worker, so the dialog closes at once.
     window_ = std::make_unique<DownloadWindow>(state_, main_.folder(), *this);
   }
   window_->exec();
@@ -38,26 +40,50 @@ void AutoDownload::ShowScheduleOn(bool on) {
   label.setPalette(palette);
 }
 
+namespace {
+
+// The status line says that the download failed; its tool tip says why.
+void ShowReason(Tolm& main, const std::string& reason) {
+  if (auto* status = main.findChild<QLabel*>("Status")) {
+    status->setToolTip(QString::fromStdString(reason));
+    if (!reason.empty()) NoteShown("Status tip", reason);
+  }
+}
+
+}  // namespace
+
+// The job is handed copies of the link and the fetch settings as they are
+// now; it reaches the main window's state only on the worker and gives its
+// result back on the window thread, so it needs nothing of this object.
 void AutoDownload::GetMetar() {
-  const std::string link = window_ ? window_->Link(state_.SelectedLink) : "";
-  DownloadEnvironment env(main_.folder(), main_.frontend(), [this] {
-    if (const std::optional<std::string> why =
-            main_.tracking().UpdateClosestStation()) {
-      throw std::runtime_error(*why);
-    }
-  });
-  env.fetch = fetch_;
-  const DownloadResult result =
-      vantrel::GetMetar(link, state_, main_.load_state(), env);
-  if (result.start_tracking && !main_.timer1().isActive()) {
-    main_.timer1().start();
+  if (main_.WeatherJobRunning()) {
+    main_.frontend().ShowNow(kDownloadErrorText, kRefusalShowing);
+    ShowReason(main_, "a load or a download was still running");
+    return;
   }
-  main_.frontend().Flush();
-  // The status line says that the download failed; its tool tip says why.
-  if (auto* status = main_.findChild<QLabel*>("Status")) {
-    status->setToolTip(QString::fromStdString(result.reason));
-    if (!result.reason.empty()) NoteShown("Status tip", result.reason);
-  }
+  Tolm& main = main_;
+  main.RunJob(
+      [&main, link = window_ ? window_->Link(state_.SelectedLink) : "",
+       schedule = state_, fetch = fetch_](const CancelToken& cancel) mutable {
+        DownloadEnvironment env(main.folder(), main.frontend(), [&main] {
+          if (const std::optional<std::string> why =
+                  main.tracking().UpdateClosestStation()) {
+            throw std::runtime_error(*why);
+          }
+        });
+        env.fetch = fetch;
+        env.cancel = &cancel;
+        const DownloadResult result =
+            vantrel::GetMetar(link, schedule, main.load_state(), env);
+        main.frontend().Flush();
+        main.OnWindowThread([&main, result] {
+          if (result.start_tracking && !main.timer1().isActive()) {
+            main.timer1().start();
+          }
+          ShowReason(main, result.reason);
+        });
+      },
+      Tolm::JobKind::kWeather);
 }
 
 int16_t AutoDownload::CheckInterval() const { return main_.CheckInterval(); }

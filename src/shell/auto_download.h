@@ -1,6 +1,7 @@
 // The main window's side of the automatic download: the "Auto" label that
 // opens the download window and shows whether the schedule is on, the
-// one-minute timer that counts the schedule, and GetMetar.
+// one-minute timer that counts the schedule, and GetMetar, which runs the
+// download as a job on the main window's worker and returns at once.
 #pragma once
 
 #include <memory>
@@ -27,6 +28,8 @@ class AutoDownload final : public DownloadHost {
   void MinuteTick();
 
   void ShowScheduleOn(bool on) override;
+  // Refused, with "Error Downloading METAR File", while a load or another
+  // download runs.
   void GetMetar() override;
   int16_t CheckInterval() const override;
   void SetCheckInterval(int16_t minutes) override;

@@ -39,33 +39,42 @@ void Keypad::Send() {
     env_.view.TakeStripBack();
     return;
   }
-  // A failure ends the press with its reason on the status line; the strip
-  // stays idle and ready for the next press.
-  std::string briefing;
-  try {
-    const std::string station = StationToBrief();
-    if (station.empty()) return;
-    briefing = env_.brief(std::string_view(station).substr(0, kIdLength));
-  } catch (const std::exception& error) {
-    env_.frontend.ShowStatus(error.what());
-    return;
-  }
-  env_.ticker.ScrollTicker(briefing);
+  env_.send(env_.view.Entry());
 }
 
-std::string Keypad::StationToBrief() {
-  std::string entry = env_.view.Entry();
-  if (!entry.empty()) return entry;
-  if (std::optional<std::string> missing = env_.tessmet.Open()) {
-    env_.frontend.ShowStatus(*missing);
+namespace {
+
+// The ID to brief: the entry, or the closest station's caption when the entry
+// is empty; empty when it cannot be had (the reason is on the status line
+// then).
+std::string StationToBrief(std::string_view entry, const SendSources& sources) {
+  if (!entry.empty()) return std::string(entry);
+  if (std::optional<std::string> missing = sources.tessmet.Open()) {
+    sources.frontend.ShowStatus(*missing);
     return {};
   }
-  const double latitude = env_.tessmet.get_curr_lat();
-  const double longitude = env_.tessmet.get_curr_lon();
-  std::string caption =
-      FindClosestStation(env_.stations, latitude, longitude, env_.frontend);
-  if (caption.empty()) env_.frontend.ShowStatus(kNoStationFound);
+  const double latitude = sources.tessmet.get_curr_lat();
+  const double longitude = sources.tessmet.get_curr_lon();
+  std::string caption = FindClosestStation(sources.stations, latitude,
+                                           longitude, sources.frontend);
+  if (caption.empty()) sources.frontend.ShowStatus(kNoStationFound);
   return caption;
+}
+
+}  // namespace
+
+// A failure ends the press with its reason on the status line; the strip
+// stays idle and ready for the next press.
+std::optional<std::string> BriefingToSend(std::string_view entry,
+                                          const SendSources& sources) {
+  try {
+    const std::string station = StationToBrief(entry, sources);
+    if (station.empty()) return std::nullopt;
+    return sources.brief(std::string_view(station).substr(0, kIdLength));
+  } catch (const std::exception& error) {
+    sources.frontend.ShowStatus(error.what());
+    return std::nullopt;
+  }
 }
 
 }  // namespace vantrel

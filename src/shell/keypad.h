@@ -4,14 +4,18 @@
 // station closest to the aircraft when nothing was; "EXIT" takes the strip
 // out of the simulator's window. A briefing asked for here changes neither
 // the applied weather nor the current station.
+//
+// The keys are handled on the window thread; the briefing that "Send" asks
+// for is found on the worker (BriefingToSend), since it reads the simulator
+// and the database, and scrolled when it is ready.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/frontend.h"
-#include "shell/ticker_port.h"
 #include "simweather/tessmet.h"
 #include "weatherdb/station_list.h"
 
@@ -44,13 +48,25 @@ class KeypadView {
 
 struct KeypadEnvironment {
   KeypadView& view;
+  // "Send" with the typed entry (empty when nothing was typed): its briefing
+  // is to be found and scrolled. Returns at once.
+  std::function<void(std::string entry)> send;
+};
+
+// What "Send" reads to find the briefing; on the worker.
+struct SendSources {
   Tessmet& tessmet;
   const StationList& stations;  // replaced whole by each completed load
   Frontend& frontend;
-  TickerPort& ticker;
   // The briefing of a station; may throw when the database cannot be read.
   std::function<std::string(std::string_view id)> brief;
 };
+
+// The briefing "Send" scrolls: of the entry's first four characters, or of
+// the station closest to the aircraft when the entry is empty. Nothing when it
+// cannot be had; the reason is on the status line then.
+std::optional<std::string> BriefingToSend(std::string_view entry,
+                                          const SendSources& sources);
 
 // The letter captions of the first ten keys and their digit captions.
 inline constexpr const char* kLetterCaptions[kSwitchKeys] = {
@@ -68,10 +84,6 @@ class Keypad {
  private:
   void SwitchFirstKeys();
   void Send();
-  // The ID to brief: the entry, or the closest station's caption when the
-  // entry is empty; empty when it cannot be had (the reason is on the status
-  // line then).
-  std::string StationToBrief();
 
   KeypadEnvironment env_;
 };

@@ -1,11 +1,12 @@
 #include "shell/main_window.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMetaObject>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <iostream>
 #include <system_error>
 
 #include "briefing/briefing.h"
@@ -26,6 +27,8 @@ namespace {
 constexpr const char* kLoadingData = "Loading Data...";
 constexpr const char* kReady = "Ready...";
 constexpr int kRateMaxLength = 2;
+// The longest the way out waits for the running job to stop.
+constexpr std::chrono::milliseconds kLongestStop(2000);
 
 const QColor kWindowGrey(192, 192, 192);
 const QColor kAutoGreen(0, 128, 0);
@@ -63,6 +66,25 @@ std::unique_ptr<Dialogs> DialogsOrDefault(std::unique_ptr<Dialogs> given,
   return std::make_unique<QtDialogs>(parent);
 }
 
+// The strip as the jobs of the worker see it: its visibility read as it is
+// now, and a scroll started on the window thread without waiting for it.
+class StripPort final : public TickerPort {
+ public:
+  explicit StripPort(StripWidget& strip) : strip_(strip) {}
+  bool StripVisible() const override { return strip_.StripVisible(); }
+  void ScrollTicker(std::string_view text) override {
+    QMetaObject::invokeMethod(
+        &strip_,
+        [strip = &strip_, text = std::string(text)] {
+          strip->ScrollTicker(text);
+        },
+        Qt::QueuedConnection);
+  }
+
+ private:
+  StripWidget& strip_;
+};
+
 }  // namespace
 
 Tolm::Tolm(Options options)
@@ -82,8 +104,9 @@ Tolm::Tolm(Options options)
     tessmet_ = std::make_unique<TessmetLibrary>(folder_ / kTessmetFileName);
   }
   BuildControls();
+  strip_port_ = std::make_unique<StripPort>(*strip_);
   tracking_ = std::make_unique<TrackingCycle>(TrackingEnvironment{
-      *tessmet_, load_.station_list, frontend_, *strip_,
+      *tessmet_, load_.station_list, frontend_, *strip_port_,
       [this](std::string_view id) {
         return ChangeStation(id, folder_ / kDatabaseFileName,
                              ApplyLimits{host_, custom_}, *tessmet_, frontend_);
@@ -93,13 +116,18 @@ Tolm::Tolm(Options options)
   StripEnvironment strip_env{
       TickerSettings{[this] { return text1_->text().toStdString(); },
                      [this] { return CurrentSettings().optimize; }},
-      *tessmet_, load_.station_list, frontend_,
-      [this](std::string_view id) { return Brief(id); }};
+      [this](std::string entry) { Send(std::move(entry)); }};
   strip_env.window_class = SimulatorWindowClass(folder_);
   strip_->Connect(std::move(strip_env));
 }
 
-Tolm::~Tolm() = default;
+// A job still running is asked to stop; the worker, the last member, waits
+// for it before the state it uses goes.
+Tolm::~Tolm() {
+  frontend_.Close();
+  worker_.Close();
+  worker_.Cancel();
+}
 
 void Tolm::BuildControls() {
   setObjectName("Tolm");
@@ -171,7 +199,7 @@ void Tolm::BuildControls() {
           [this] { strip_->ShowInMainWindow(); });
   connect(command2_, &QPushButton::clicked, this, [this] { BriefKatl(); });
   connect(command3_, &QPushButton::clicked, this, [this] { BuildCodes(); });
-  connect(&timer1_, &QTimer::timeout, this, [this] { tracking_->Tick(); });
+  connect(&timer1_, &QTimer::timeout, this, [this] { TrackingTick(); });
   connect(&timer2_, &QTimer::timeout, this, [this] {
     if (minute_tick_) minute_tick_();
   });
@@ -191,7 +219,6 @@ bool Tolm::Start() {
   NoteShown("Status", kLoadingData);
   CentreOnScreen(*this);
   show();
-  QCoreApplication::processEvents();
 
   std::error_code ignored;
   std::filesystem::current_path(folder_, ignored);
@@ -239,7 +266,7 @@ ProgramSettings Tolm::CurrentSettings() const {
 void Tolm::StartRemainingSteps() {
   text1_->setText(
       QString::fromStdString(RepairScrollRate(text1_->text().toStdString())));
-  QCoreApplication::processEvents();
+  // Read before the first job; from then on only jobs touch it.
   try {
     codes_ = LoadCodeTable(folder_ / kCodeTableFileName);
   } catch (const std::exception&) {
@@ -257,6 +284,13 @@ void Tolm::StartRemainingSteps() {
 void Tolm::Shutdown() {
   if (ended_) return;
   ended_ = true;
+  frontend_.Close();
+  worker_.Close();
+  worker_.Cancel();
+  if (!worker_.WaitUntilIdle(kLongestStop)) {
+    std::cerr << "Vantrel: the running job did not stop within "
+              << kLongestStop.count() << " ms; ending without it\n";
+  }
   ProgramSettings settings = CurrentSettings();
   if (settings.CheckInterval == 0) settings.CheckInterval = 30;
   check_interval_ = settings.CheckInterval;
@@ -272,37 +306,91 @@ void Tolm::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-std::optional<std::string> Tolm::LoadAndTrack() {
-  const LoadResult result =
-      LoadWeatherFile(load_, LoadEnvironment{folder_, frontend_});
-  if (result.start_tracking && !timer1_.isActive()) timer1_.start();
+void Tolm::RunJob(Worker::Job work, JobKind kind) {
+  if (ended_) return;
+  ++jobs_;
+  if (kind == JobKind::kWeather) ++weather_jobs_;
+  worker_.Post([this, work = std::move(work), kind](const CancelToken& cancel) {
+    try {
+      work(cancel);
+    } catch (const std::exception& error) {
+      frontend_.ShowStatus(error.what());
+    }
+    OnWindowThread([this, kind] { JobEnded(kind); });
+  });
+}
+
+void Tolm::OnWindowThread(std::function<void()> call) {
+  QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+}
+
+void Tolm::JobEnded(JobKind kind) {
+  --jobs_;
+  if (kind == JobKind::kWeather) --weather_jobs_;
+  // The job's last text is on the label when its command is over.
+  frontend_.ShowPendingNow();
+}
+
+void Tolm::TrackingTick() {
+  if (strip_->TickerBusy() || jobs_ > 0) return;
+  RunJob([this](const CancelToken& cancel) {
+    if (!cancel.Cancelled()) tracking_->UpdateClosestStation();
+  });
+}
+
+bool Tolm::RefusedWhileLoading() {
+  if (!WeatherJobRunning()) return false;
+  frontend_.ShowNow(kLoadBusyText, kRefusalShowing);
+  return true;
+}
+
+std::optional<std::string> Tolm::LoadAndTrack(const CancelToken& cancel) {
+  LoadEnvironment env{folder_, frontend_};
+  env.cancel = &cancel;
+  const LoadResult result = LoadWeatherFile(load_, env);
+  if (result.start_tracking) {
+    OnWindowThread([this] {
+      if (!timer1_.isActive()) timer1_.start();
+    });
+  }
+  // The load's last text is shown before the tracking step replaces it.
   frontend_.Flush();
-  if (result.outcome == LoadOutcome::kFailed ||
-      result.outcome == LoadOutcome::kRefused) {
+  if (result.outcome == LoadOutcome::kCancelled) return "the load was stopped";
+  if (result.outcome == LoadOutcome::kFailed) {
     return result.error.empty() ? std::string("The load did not run.")
                                 : result.error;
   }
-  // The command ends with its last text on the status line, not held back
-  // for the next pass of the event loop.
-  std::optional<std::string> why = tracking_->UpdateClosestStation();
-  frontend_.Flush();
-  return why;
+  return tracking_->UpdateClosestStation();
 }
 
+// The settings a load reads are copied into the job: a command refused while
+// it runs changes nothing it reads.
 void Tolm::LoadMetarFile() {
+  if (RefusedWhileLoading()) return;
   const std::optional<std::filesystem::path> file =
       dialogs_->ChooseWeatherFile(folder_);
   if (!file) return;
-  load_.WeatherFileName = *file;
-  load_.UseLastWeather = false;
-  load_.FromDownload = false;
-  LoadAndTrack();  // errors end the command quietly
+  // A scheduled download may have started while the dialog was open.
+  if (RefusedWhileLoading()) return;
+  RunJob(
+      [this, file = *file](const CancelToken& cancel) {
+        load_.WeatherFileName = file;
+        load_.UseLastWeather = false;
+        load_.FromDownload = false;
+        LoadAndTrack(cancel);  // errors end the command quietly
+      },
+      JobKind::kWeather);
 }
 
 void Tolm::UseLastWeather() {
-  load_.UseLastWeather = true;
-  load_.FromDownload = false;
-  LoadAndTrack();
+  if (RefusedWhileLoading()) return;
+  RunJob(
+      [this](const CancelToken& cancel) {
+        load_.UseLastWeather = true;
+        load_.FromDownload = false;
+        LoadAndTrack(cancel);
+      },
+      JobKind::kWeather);
 }
 
 std::string Tolm::Brief(std::string_view id) {
@@ -312,28 +400,47 @@ std::string Tolm::Brief(std::string_view id) {
 }
 
 void Tolm::BriefKatl() {
-  std::string briefing;
-  try {
-    briefing = Brief("KATL");
-  } catch (const std::exception& error) {
-    frontend_.ShowStatus(error.what());
-    return;
-  }
-  strip_->ScrollTicker(briefing);
+  RunJob([this](const CancelToken&) {
+    std::string briefing;
+    try {
+      briefing = Brief("KATL");
+    } catch (const std::exception& error) {
+      frontend_.ShowStatus(error.what());
+      return;
+    }
+    ScrollOnWindowThread(std::move(briefing));
+  });
+}
+
+void Tolm::Send(std::string entry) {
+  RunJob([this, entry = std::move(entry)](const CancelToken&) {
+    const std::optional<std::string> briefing = BriefingToSend(
+        entry, SendSources{*tessmet_, load_.station_list, frontend_,
+                           [this](std::string_view id) { return Brief(id); }});
+    if (briefing) ScrollOnWindowThread(*briefing);
+  });
+}
+
+void Tolm::ScrollOnWindowThread(std::string text) {
+  strip_port_->ScrollTicker(text);
 }
 
 void Tolm::BuildCodes() {
-  const CodeTableBuild build = BuildCodeTable(folder_);
-  if (!build.table) {
-    frontend_.ShowStatus(build.error);
-    return;
-  }
-  codes_ = std::move(*build.table);
+  RunJob([this](const CancelToken&) {
+    CodeTableBuild build = BuildCodeTable(folder_);
+    if (!build.table) {
+      frontend_.ShowStatus(build.error);
+      return;
+    }
+    codes_ = std::move(*build.table);
+  });
 }
 
 void Tolm::ShowClosest(std::string_view caption) {
-  closest_->setText(ToQString(caption));
-  NoteShown("Closest", caption);
+  OnWindowThread([this, caption = std::string(caption)] {
+    closest_->setText(ToQString(caption));
+    NoteShown("Closest", caption);
+  });
 }
 
 bool Tolm::eventFilter(QObject* watched, QEvent* event) {

@@ -3,6 +3,14 @@
 // strip with its three hidden buttons. It owns the program's state for the
 // whole run: the settings, the overrides, the code table, the station list
 // and the tracking cycle.
+//
+// The window thread only draws and takes input. Everything that reads the
+// database, the simulator or the network runs as a job on the one worker
+// thread (see worker.h), one job at a time: the loads, the download, the
+// tracking steps, the briefings and the code-table build. The state those
+// jobs share (load_state(), tracking(), the code table) belongs to the worker
+// from the end of Start() on; the window thread hands each job a copy of
+// what its command was given and gets results back as queued calls.
 #pragma once
 
 #include <QCheckBox>
@@ -12,6 +20,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -25,6 +34,7 @@
 #include "shell/strip_widget.h"
 #include "shell/tracking_cycle.h"
 #include "shell/widget_frontend.h"
+#include "shell/worker.h"
 #include "simweather/custom_weather.h"
 #include "simweather/tessmet.h"
 #include "weatherdb/code_table.h"
@@ -36,6 +46,11 @@ inline constexpr const char* kStartupFailedText =
     "features may not work corectly.";
 inline constexpr const char* kDataInvalidText =
     "Data invalid. Please reinstall application.";
+inline constexpr const char* kLoadBusyText =
+    "Weather is still loading; the new load was not started.";
+// How long a command's refusal stays on the status line before the running
+// job's texts come back: long enough to be read.
+inline constexpr std::chrono::milliseconds kRefusalShowing(1500);
 
 class Tolm final : public QWidget {
   Q_OBJECT
@@ -59,14 +74,34 @@ class Tolm final : public QWidget {
   // to end (the host parameter file is unusable).
   bool Start();
 
-  // Shut-down, the same for every way out: the settings file written, the
-  // process ended at once.
+  // Shut-down, the same for every way out: the running job asked to stop
+  // and waited for (2 s at most), the settings file written, the process
+  // ended at once.
   void Shutdown();
 
-  // What the three load commands share once they have set up load_state():
-  // the load, the tracking timer switched on after a completed load, and one
-  // tracking step. Nothing when no error reached the command.
-  std::optional<std::string> LoadAndTrack();
+  // Runs `work` on the worker behind the jobs already asked for. A weather
+  // job (a load or a download) keeps the other weather commands refused
+  // until it has ended. Nothing runs once the program is ending.
+  enum class JobKind { kOther, kWeather };
+  void RunJob(Worker::Job work, JobKind kind = JobKind::kOther);
+  // From a job: runs `call` on the window thread, after everything the job
+  // showed before.
+  void OnWindowThread(std::function<void()> call);
+  // A load or a download has been asked for and has not yet ended.
+  bool WeatherJobRunning() const { return weather_jobs_ > 0; }
+  // No job is queued or running, and what they showed is on the window.
+  bool JobsDone() const { return jobs_ == 0; }
+
+  // The tick of Timer1: one tracking step on the worker. The tick is
+  // dropped, not postponed, while the ticker scrolls or a job is under way
+  // (a job may end with a scroll, which the tick must not overtake).
+  void TrackingTick();
+
+  // On the worker, for the three load commands: the load of the settings in
+  // load_state(), the tracking timer switched on after a completed load,
+  // and one tracking step unless the load failed or was stopped. Nothing
+  // when the load and the step went through, else why not.
+  std::optional<std::string> LoadAndTrack(const CancelToken& cancel);
 
   // Where the download window plugs in: opened by a click on "Auto".
   void SetDownloadWindowOpener(std::function<void()> open) {
@@ -77,6 +112,7 @@ class Tolm final : public QWidget {
     minute_tick_ = std::move(tick);
   }
 
+  // The worker's: read them on the window thread only while JobsDone().
   LoadState& load_state() { return load_; }
   TrackingCycle& tracking() { return *tracking_; }
   StripWidget& strip() { return *strip_; }
@@ -102,7 +138,12 @@ class Tolm final : public QWidget {
   void StartRemainingSteps();
   void LoadMetarFile();
   void UseLastWeather();
+  // True after telling the user that a load or a download still runs.
+  bool RefusedWhileLoading();
+  void JobEnded(JobKind kind);
   void BriefKatl();
+  void Send(std::string entry);
+  void ScrollOnWindowThread(std::string text);
   void BuildCodes();
   void ShowClosest(std::string_view caption);
   std::string Brief(std::string_view id);
@@ -140,9 +181,14 @@ class Tolm final : public QWidget {
   CustomWeather custom_;
   CodeTable codes_;
   LoadState load_;
+  std::unique_ptr<TickerPort> strip_port_;  // the strip as jobs see it
   std::unique_ptr<TrackingCycle> tracking_;
   bool checking_rate_ = false;
   bool ended_ = false;
+  int jobs_ = 0;  // asked for and not yet ended
+  int weather_jobs_ = 0;
+  // Last: the first member to go, so no job outlives what it uses.
+  Worker worker_;
 };
 
 }  // namespace vantrel

@@ -121,14 +121,16 @@ void StripWidget::BuildControls() {
 }
 
 void StripWidget::Connect(StripEnvironment env) {
-  Pacer& pacer = env.pacer != nullptr ? *env.pacer : own_pacer_;
+  StepTimer& timer = env.timer != nullptr ? *env.timer : own_timer_;
   ThreadPriority& priority =
       env.priority != nullptr ? *env.priority : own_priority_;
-  ticker_ =
-      std::make_unique<Ticker>(*this, pacer, priority, std::move(env.settings));
-  keypad_ = std::make_unique<Keypad>(
-      KeypadEnvironment{*this, env.tessmet, env.stations, env.frontend, *this,
-                        std::move(env.brief)});
+  ticker_ = std::make_unique<Ticker>(*this, timer, priority,
+                                     std::move(env.settings), [this] {
+                                       NoteShown("Ticker done", "");
+                                       emit ScrollEnded();
+                                     });
+  keypad_ =
+      std::make_unique<Keypad>(KeypadEnvironment{*this, std::move(env.send)});
   window_class_ = std::move(env.window_class);
 }
 
@@ -175,7 +177,11 @@ void StripWidget::ScrollTicker(std::string_view text) {
   if (ticker_ == nullptr) return;
   NoteShown("Ticker", text);
   ticker_->ScrollTicker(text);
-  NoteShown("Ticker done", "");
+}
+
+void StripWidget::setVisible(bool visible) {
+  QWidget::setVisible(visible);
+  shown_.store(!isHidden());
 }
 
 // Presses on the keys go to the keypad; presses on the rest of the strip

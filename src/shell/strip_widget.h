@@ -5,12 +5,14 @@
 //
 // This widget owns the strip's controls and their layout and carries out
 // what the ticker and the keypad decide; the embedding and the dragging go
-// through the window layer.
+// through the window layer. It lives on the window thread; only
+// StripVisible() may be asked from another thread.
 #pragma once
 
 #include <QLabel>
 #include <QWidget>
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,14 +20,11 @@
 
 #include "core/frontend.h"
 #include "core/simulator_settings.h"
-#include "shell/event_loop_pacer.h"
 #include "shell/keypad.h"
+#include "shell/qt_step_timer.h"
 #include "shell/thread_priority.h"
 #include "shell/ticker.h"
-#include "shell/ticker_port.h"
 #include "shell/window_layer.h"
-#include "simweather/tessmet.h"
-#include "weatherdb/station_list.h"
 
 namespace vantrel {
 
@@ -36,15 +35,14 @@ inline constexpr const char* kSimulatorNotDetected =
     "Flight Simulator is not detected! Please load Flight Simulator and try "
     "again. ";
 
-// What the strip reads from the main window and the program's state.
+// What the strip reads from the main window, and where "Send" goes.
 struct StripEnvironment {
   TickerSettings settings;  // the rate box and "Optimize"
-  Tessmet& tessmet;
-  const StationList& stations;
-  Frontend& frontend;
-  std::function<std::string(std::string_view id)> brief;
-  // The ticker's waits and priority; the desktop's own when not given.
-  Pacer* pacer = nullptr;
+  // "Send" with the typed entry: the main window finds its briefing on the
+  // worker and scrolls it.
+  std::function<void(std::string entry)> send;
+  // The ticker's step timer and priority; the desktop's own when not given.
+  StepTimer* timer = nullptr;
   ThreadPriority* priority = nullptr;
   // The class of the simulator's top-level window the strip goes into, as
   // the simulator library's settings name it.
@@ -67,10 +65,7 @@ class PrintedBox final : public QWidget {
   QString printed_;
 };
 
-class StripWidget final : public QWidget,
-                          public TickerPort,
-                          public TickerView,
-                          public KeypadView {
+class StripWidget final : public QWidget, public TickerView, public KeypadView {
   Q_OBJECT
 
  public:
@@ -111,10 +106,19 @@ class StripWidget final : public QWidget,
   PrintedBox* ScrollBox() const { return scroll_box_; }
   const std::string& entry() const { return entry_; }
 
-  // TickerPort
-  bool StripVisible() const override { return !isHidden(); }
-  bool TickerBusy() const override;
-  void ScrollTicker(std::string_view text) override;
+  // Shown in the main window or embedded in the simulator's window; may be
+  // asked from any thread.
+  bool StripVisible() const { return shown_.load(); }
+  // A scroll runs, from its request until the strip is idle again.
+  bool TickerBusy() const;
+  // Starts scrolling the text and returns at once; a scroll that runs takes
+  // the newer text over. ScrollEnded() follows when the strip is idle again.
+  void ScrollTicker(std::string_view text);
+
+  void setVisible(bool visible) override;
+
+ signals:
+  void ScrollEnded();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -158,7 +162,7 @@ class StripWidget final : public QWidget,
   std::array<QLabel*, kKeyCount> keys_{};
   std::array<QWidget*, kBorderCount> borders_{};
 
-  EventLoopPacer own_pacer_;
+  QtStepTimer own_timer_;
   NiceThreadPriority own_priority_;
   std::unique_ptr<Ticker> ticker_;
   std::unique_ptr<Keypad> keypad_;
@@ -166,6 +170,7 @@ class StripWidget final : public QWidget,
   NativeWindow sim_window_ = 0;
   std::string window_class_ = kDefaultWindowClass;
   std::string entry_;  // the typed entry; the ticker borrows its row
+  std::atomic<bool> shown_{false};
   QPoint press_in_strip_;
   QPointF press_global_;
 };

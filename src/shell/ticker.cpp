@@ -1,6 +1,7 @@
 #include "shell/ticker.h"
 
 #include <charconv>
+#include <string>
 #include <utility>
 
 namespace vantrel {
@@ -21,57 +22,76 @@ void Ticker::ScrollTicker(std::string_view text) {
     newer_text_ = std::string(text);
     return;
   }
-  int rate = rate_.Read(settings_.rate_text());
+  step_rate_ = rate_.Read(settings_.rate_text());
   busy_ = true;
-  std::optional<std::string> next = std::string(text);
-  bool may_raise = true;
-  while (next) {
-    const std::string current = std::move(*next);
-    next = ScrollOnce(current, rate, may_raise);
-    may_raise = false;
-    if (next) rate = rate_.Read(settings_.rate_text());
-  }
-  ReturnToIdle();
-  busy_ = false;
-  if (settings_.optimize() == 1) priority_.NormalPriority();
+  StartScroll(std::string(text), /*may_raise=*/true);
 }
 
-std::optional<std::string> Ticker::ScrollOnce(const std::string& text, int rate,
-                                              bool may_raise) {
+void Ticker::StartScroll(std::string text, bool may_raise) {
+  text_ = std::move(text);
   view_.MoveScrollBox(view_.Picture2Width() + kStartGap);
-  view_.SetScrollBoxWidth(view_.SetEntryCaption(text));
+  view_.SetScrollBoxWidth(view_.SetEntryCaption(text_));
   view_.WriteOnPicture2(kAquiringWeatherData);
   if (may_raise && settings_.optimize() == 1) priority_.RaisePriority();
-  pacer_.Pause(kWaitingMilliseconds);
+  timer_.CallAt(timer_.Now() + std::chrono::milliseconds(kWaitingMilliseconds),
+                [this] { AfterWaiting(); });
+}
+
+void Ticker::AfterWaiting() {
   view_.ClearPicture2();
-  if (std::optional<std::string> newer = TakeNewerText()) return newer;
-
-  int x = view_.ScrollBoxLeft();
+  if (TakeOverByNewerText()) return;
+  x_ = view_.ScrollBoxLeft();
   view_.SetEntryVisible(false);
-  view_.WriteOnScrollBox(text);
-  Pacer::Clock::time_point deadline = pacer_.Now();
-  while (view_.ScrollBoxLeft() >= -view_.ScrollBoxWidth()) {
-    view_.MoveScrollBox(x);
-    WaitForStep(deadline, rate);
-    --x;
-    if (std::optional<std::string> newer = TakeNewerText()) {
-      view_.ClearScrollBox();
-      view_.SetEntryVisible(true);
-      return newer;
-    }
+  view_.WriteOnScrollBox(text_);
+  deadline_ = timer_.Now();
+  Step();
+}
+
+// The test comes before each step, so the first step sets the left to where
+// it already is, and the last one puts the box one pixel past its width out
+// of view.
+void Ticker::Step() {
+  if (view_.ScrollBoxLeft() < -view_.ScrollBoxWidth()) {
+    Finish();
+    return;
   }
-  return std::nullopt;
+  view_.MoveScrollBox(x_);
+  timer_.CallAt(NextStepTime(), [this] { AfterStep(); });
 }
 
-void Ticker::WaitForStep(Pacer::Clock::time_point& deadline, int rate) {
-  deadline += std::chrono::milliseconds(rate);
-  const Pacer::Clock::time_point now = pacer_.Now();
-  if (now - deadline > kLongestCatchUp) deadline = now;
-  pacer_.WaitUntil(deadline);
+void Ticker::AfterStep() {
+  --x_;
+  if (newer_text_) {
+    view_.ClearScrollBox();
+    view_.SetEntryVisible(true);
+    TakeOverByNewerText();
+    return;
+  }
+  Step();
 }
 
-std::optional<std::string> Ticker::TakeNewerText() {
-  return std::exchange(newer_text_, std::nullopt);
+StepTimer::Clock::time_point Ticker::NextStepTime() {
+  deadline_ += std::chrono::milliseconds(step_rate_);
+  const StepTimer::Clock::time_point now = timer_.Now();
+  if (now - deadline_ > kLongestCatchUp) deadline_ = now;
+  return deadline_;
+}
+
+bool Ticker::TakeOverByNewerText() {
+  if (!newer_text_) return false;
+  std::string text = std::move(*newer_text_);
+  newer_text_.reset();
+  step_rate_ = rate_.Read(settings_.rate_text());
+  StartScroll(std::move(text), /*may_raise=*/false);
+  return true;
+}
+
+void Ticker::Finish() {
+  ReturnToIdle();
+  busy_ = false;
+  // The box is read again here: normal, whether or not it was raised.
+  if (settings_.optimize() == 1) priority_.NormalPriority();
+  if (on_idle_) on_idle_();
 }
 
 void Ticker::ReturnToIdle() {

@@ -1,8 +1,11 @@
 // The weather ticker: one line of text scrolled from right to left across the
 // top row of the strip, one pixel per step, after two seconds of a waiting
-// text. The steps are plain position and text changes on a TickerView; the
-// waits go through a Pacer and the priority changes through a ThreadPriority,
-// so that tests run a whole scroll in milliseconds and see every step.
+// text. The scroll is an animation on the window thread: each step moves the
+// box and asks a StepTimer to call the next one at its time, so the window
+// serves its events between steps without any loop of the ticker's own. The
+// steps are plain position and text changes on a TickerView, and the
+// priority changes go through a ThreadPriority, so that tests run a whole
+// scroll in milliseconds and see every step.
 #pragma once
 
 #include <chrono>
@@ -43,19 +46,17 @@ class TickerView {
   virtual void ClearScrollBox() = 0;
 };
 
-// Waits that keep serving window events.
-class Pacer {
+// When the ticker's next step is due. The desktop's is a precise timer of the
+// window's event loop; tests use a clock that jumps to each deadline.
+class StepTimer {
  public:
   using Clock = std::chrono::steady_clock;
-  virtual ~Pacer() = default;
+  virtual ~StepTimer() = default;
   virtual Clock::time_point Now() = 0;
-  // Returns at `deadline` or just after, never before.
-  virtual void WaitUntil(Clock::time_point deadline) = 0;
-
-  // A wait of n milliseconds from now.
-  void Pause(int milliseconds) {
-    WaitUntil(Now() + std::chrono::milliseconds(milliseconds));
-  }
+  // Calls `due` once from the event loop, at `deadline` or just after, never
+  // before; a call not yet made is replaced.
+  virtual void CallAt(Clock::time_point deadline,
+                      std::function<void()> due) = 0;
 };
 
 // The current thread's scheduling priority.
@@ -89,41 +90,56 @@ struct TickerSettings {
 
 class Ticker {
  public:
-  Ticker(TickerView& view, Pacer& pacer, ThreadPriority& priority,
-         TickerSettings settings)
+  Ticker(TickerView& view, StepTimer& timer, ThreadPriority& priority,
+         TickerSettings settings, std::function<void()> on_idle = {})
       : view_(view),
-        pacer_(pacer),
+        timer_(timer),
         priority_(priority),
-        settings_(std::move(settings)) {}
+        settings_(std::move(settings)),
+        on_idle_(std::move(on_idle)) {}
 
-  // Scrolls the text and returns when it has passed the left edge. Asked
-  // while a scroll runs (a press served during one of its waits), it hands
-  // the text to the running scroll, which starts over with it at its next
-  // step, and returns at once: the pilot sees the text asked for last, and
-  // scrolls never nest.
+  // Starts scrolling the text and returns at once; `on_idle` is called when
+  // it has passed the left edge. Asked while a scroll runs, it hands the text
+  // to the running scroll, which starts over with it at its next step: the
+  // pilot sees the text asked for last, and scrolls never overlap.
   void ScrollTicker(std::string_view text);
 
+  // From the call that starts a scroll until the strip is idle again.
   bool TickerBusy() const { return busy_; }
 
  private:
-  // One scroll of the text; a newer text when one arrived meanwhile.
-  std::optional<std::string> ScrollOnce(const std::string& text, int rate,
-                                        bool may_raise);
-  // The wait after a step: until the step's time on a fixed schedule, so
-  // that small delays do not add up (the next steps catch up). A step later
-  // than kLongestCatchUp starts the schedule again from now instead, so the
-  // text never jumps by more than that.
-  void WaitForStep(Pacer::Clock::time_point& deadline, int rate);
-  std::optional<std::string> TakeNewerText();
+  // The waiting text and the box out of view on the right; the moving
+  // begins two seconds later. Only the first scroll of a run may raise the
+  // priority.
+  void StartScroll(std::string text, bool may_raise);
+  void AfterWaiting();
+  // One step: the box to x, then the next step at its time; the end once
+  // the box is out of view on the left.
+  void Step();
+  void AfterStep();
+  // The next step's time on a fixed schedule, so that small delays do not
+  // add up (the next steps catch up). A step later than kLongestCatchUp
+  // starts the schedule again from now instead, so the text never jumps by
+  // more than that.
+  StepTimer::Clock::time_point NextStepTime();
+  // Starts the newer text over when one arrived; true then.
+  bool TakeOverByNewerText();
+  void Finish();
   void ReturnToIdle();
 
   TickerView& view_;
-  Pacer& pacer_;
+  StepTimer& timer_;
   ThreadPriority& priority_;
   TickerSettings settings_;
+  std::function<void()> on_idle_;
   ScrollRate rate_;
   bool busy_ = false;
   std::optional<std::string> newer_text_;
+  // The scroll that runs.
+  std::string text_;
+  int step_rate_ = ScrollRate::kFirst;
+  int x_ = 0;
+  StepTimer::Clock::time_point deadline_;
 };
 
 }  // namespace vantrel

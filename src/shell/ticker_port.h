@@ -1,6 +1,7 @@
-// What the tracking cycle and the main window need of the ticker strip:
-// whether it is shown, whether a scroll is running, and a scroll of a text.
-// The strip widget implements it; tests use a fake.
+// What the tracking cycle needs of the ticker strip: whether it is shown, and
+// a scroll of a text. The cycle runs on the worker thread; the main window's
+// implementation answers from any thread and starts the scroll on the window
+// thread. Tests use a fake.
 #pragma once
 
 #include <string_view>
@@ -14,10 +15,8 @@ class TickerPort {
   // Shown in the main window or embedded in the simulator's window.
   virtual bool StripVisible() const = 0;
 
-  // A scroll is running; the tracking timer drops its tick meanwhile.
-  virtual bool TickerBusy() const = 0;
-
-  // Scrolls the text across the strip; returns when the scroll has ended.
+  // Starts scrolling the text across the strip and returns at once; the
+  // caller does not wait for the scroll to end.
   virtual void ScrollTicker(std::string_view text) = 0;
 };
 

@@ -14,11 +14,6 @@ std::string_view FirstFour(std::string_view text) {
 
 }  // namespace
 
-void TrackingCycle::Tick() {
-  if (env_.ticker.TickerBusy()) return;
-  UpdateClosestStation();
-}
-
 std::optional<std::string> TrackingCycle::UpdateClosestStation() {
   double latitude = 0;
   double longitude = 0;

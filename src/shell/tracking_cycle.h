@@ -2,6 +2,10 @@
 // station closest to the aircraft is found and, when it is another station
 // than the one applied, its weather goes to the simulator and its briefing
 // to the ticker strip.
+//
+// A step runs on the worker thread, like everything that reads the simulator
+// or the database; the timer's rule (a tick is dropped while the ticker
+// scrolls or another job is under way) is the main window's.
 #pragma once
 
 #include <functional>
@@ -37,15 +41,14 @@ class TrackingCycle {
  public:
   explicit TrackingCycle(TrackingEnvironment env) : env_(std::move(env)) {}
 
-  // The timer's tick: dropped, not postponed, while the ticker scrolls.
-  void Tick();
-
   // One step of the cycle. Nothing when it went through; otherwise the
   // reason, already shown on the status line. A failed step leaves
   // CurrentStation as it was, so the next one tries again.
   std::optional<std::string> UpdateClosestStation();
 
   // The ID whose weather was last applied; empty before the first switch.
+  // Written by the steps on the worker; read it elsewhere only while no job
+  // runs.
   const std::string& CurrentStation() const { return current_station_; }
 
  private:

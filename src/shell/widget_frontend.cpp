@@ -1,6 +1,7 @@
 #include "shell/widget_frontend.h"
 
-#include <QCoreApplication>
+#include <QMetaObject>
+#include <utility>
 
 #include "shell/outside_view.h"
 
@@ -8,63 +9,142 @@ namespace vantrel {
 
 namespace {
 
-// Short enough for a smooth progress text and a window that answers at once,
-// long enough that repainting costs the load next to nothing.
-constexpr auto kServeInterval = std::chrono::milliseconds(20);
+// Short enough for a smooth progress text, long enough that repainting costs
+// the window thread next to nothing.
+constexpr std::chrono::milliseconds kShortestShowing(20);
 
 }  // namespace
 
+struct WidgetFrontend::Answer {
+  bool given = false;
+  bool yes = false;
+};
+
 WidgetFrontend::WidgetFrontend(QLabel& status, Dialogs& dialogs)
-    : status_(status), dialogs_(dialogs), last_served_(Clock::now()) {
-  flush_timer_.setSingleShot(true);
-  flush_timer_.setInterval(0);
-  QObject::connect(&flush_timer_, &QTimer::timeout, [this] { Flush(); });
+    : status_(status), dialogs_(dialogs) {
+  hold_.setSingleShot(true);
+  QObject::connect(&hold_, &QTimer::timeout, [this] { HoldOver(); });
 }
 
 void WidgetFrontend::ShowStatus(std::string_view text) {
+  const std::lock_guard<std::mutex> lock(mutex_);
   pending_.assign(text);
   has_pending_ = true;
-  if (Clock::now() - last_served_ >= kServeInterval) {
-    Flush();
-  } else if (!flush_timer_.isActive()) {
-    flush_timer_.start();
+  if (!holding_ && !show_posted_) PostShowPending();
+}
+
+void WidgetFrontend::Flush() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (has_pending_) {
+    holding_ = false;
+    if (!show_posted_) PostShowPending();
   }
 }
 
 bool WidgetFrontend::AskYesNo(std::string_view title, std::string_view text) {
-  Flush();
-  return dialogs_.AskYesNo(title, text);
+  return ShowOnWindowThread(
+      [this, title = std::string(title), text = std::string(text)] {
+        return dialogs_.AskYesNo(title, text);
+      });
 }
 
 void WidgetFrontend::Tell(std::string_view title, std::string_view text,
                           MessageIcon icon) {
-  Flush();
-  dialogs_.Tell(title, text, icon);
+  ShowOnWindowThread(
+      [this, title = std::string(title), text = std::string(text), icon] {
+        dialogs_.Tell(title, text, icon);
+        return true;
+      });
 }
 
-void WidgetFrontend::ServePendingEvents() {
-  const Clock::time_point now = Clock::now();
-  if (now - last_served_ < kServeInterval) return;
-  if (now - last_served_ > longest_gap_) {
-    longest_gap_ = now - last_served_;
-    longest_gap_status_ = status_at_last_serve_;
+bool WidgetFrontend::ShowOnWindowThread(std::function<bool()> show) {
+  auto answer = std::make_shared<Answer>();
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (closed_) return false;
   }
-  Flush();
-  status_at_last_serve_ = status_.text().toStdString();
-  QCoreApplication::processEvents();
-  last_served_ = Clock::now();
+  QMetaObject::invokeMethod(
+      &status_,
+      [this, answer, show = std::move(show)] {
+        {
+          const std::lock_guard<std::mutex> lock(mutex_);
+          if (closed_) return;
+        }
+        ShowPendingNow();
+        const bool yes = show();
+        {
+          const std::lock_guard<std::mutex> lock(mutex_);
+          answer->given = true;
+          answer->yes = yes;
+        }
+        answered_.notify_all();
+      },
+      Qt::QueuedConnection);
+  std::unique_lock<std::mutex> lock(mutex_);
+  // As long as the person takes: Close() ends the wait when the program
+  // ends.
+  answered_.wait(lock, [&] { return answer->given || closed_; });
+  return answer->given && answer->yes;
 }
 
-void WidgetFrontend::Flush() {
-  if (!has_pending_) return;
-  has_pending_ = false;
-  status_.setText(ToQString(pending_));
-  NoteShown("Status", pending_);
+// Called with mutex_ held.
+void WidgetFrontend::PostShowPending() {
+  show_posted_ = true;
+  QMetaObject::invokeMethod(
+      &status_, [this] { ShowPending(); }, Qt::QueuedConnection);
 }
 
-void WidgetFrontend::ResetGapMeasure() {
-  last_served_ = Clock::now();
-  longest_gap_ = {};
+void WidgetFrontend::ShowPending() {
+  std::string text;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    show_posted_ = false;
+    // A held text keeps the label; the hold's end puts this one up.
+    if (!has_pending_ || holding_) return;
+    text = std::move(pending_);
+    pending_.clear();
+    has_pending_ = false;
+    holding_ = true;
+  }
+  PutOnLabel(text, kShortestShowing);
+}
+
+void WidgetFrontend::ShowPendingNow() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    holding_ = false;
+  }
+  ShowPending();
+}
+
+void WidgetFrontend::ShowNow(std::string_view text, Clock::duration hold) {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    holding_ = true;
+  }
+  PutOnLabel(std::string(text), hold);
+}
+
+void WidgetFrontend::PutOnLabel(const std::string& text, Clock::duration hold) {
+  status_.setText(ToQString(text));
+  NoteShown("Status", text);
+  hold_.start(std::chrono::duration_cast<std::chrono::milliseconds>(hold));
+}
+
+void WidgetFrontend::HoldOver() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    holding_ = false;
+  }
+  ShowPending();
+}
+
+void WidgetFrontend::Close() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    closed_ = true;
+  }
+  answered_.notify_all();
 }
 
 }  // namespace vantrel

@@ -84,7 +84,6 @@ TEST_F(GetMetarTest, FetchesLoadsWithoutAQuestionAndTracks) {
   EXPECT_TRUE(load_.FromDownload);
   EXPECT_FALSE(load_.UseLastWeather);
   EXPECT_EQ(load_.station_list.entries.size(), 2u);
-  EXPECT_FALSE(download_.fetching);
 }
 
 TEST_F(GetMetarTest, TheLinkGetsTheHourOfTheFetch) {
@@ -141,42 +140,10 @@ TEST_F(GetMetarTest, FailuresKeepTheWeatherAndSaySo) {
     if (c.file_kept) {
       EXPECT_EQ(MetarFile(), first_file) << c.link;
     }
-    EXPECT_FALSE(download_.fetching);
   }
   EXPECT_EQ(tracking_steps_, 1) << "only the good download tracks";
   EXPECT_TRUE(frontend_.messages.empty());
   EXPECT_TRUE(frontend_.questions.empty());
-}
-
-TEST_F(GetMetarTest, EventsAreServedWhileTheTransferWaits) {
-  server_.Answer("/stall", 200, std::string(4000, 'K'), "", Kind::kStall);
-  env_.serve_interval = 5ms;
-  EXPECT_FALSE(Get(server_.Url("/stall")).ok);
-  EXPECT_GT(frontend_.events_served, 10);
-}
-
-TEST_F(GetMetarTest, ADownloadStartedWhileOneRunsIsRefused) {
-  // The event served during the first transfer starts a second download, as
-  // a timer tick would.
-  class ReenteringFrontend : public RecordingFrontend {
-   public:
-    std::function<void()> on_serve;
-    void ServePendingEvents() override {
-      RecordingFrontend::ServePendingEvents();
-      if (on_serve) std::exchange(on_serve, nullptr)();
-    }
-  } frontend;
-  server_.Answer("/slow", 200, std::string(4000, 'K'), "", Kind::kStall);
-  DownloadEnvironment env{temp_.folder(), frontend, [] {}};
-  env.fetch.stall_timeout = 1s;
-  DownloadResult inner;
-  frontend.on_serve = [&] {
-    inner = GetMetar(server_.Url("/first.txt"), download_, load_, env);
-  };
-  GetMetar(server_.Url("/slow"), download_, load_, env);
-  EXPECT_FALSE(inner.ok);
-  EXPECT_EQ(server_.requests(), 1);
-  EXPECT_FALSE(download_.fetching);
 }
 
 TEST_F(GetMetarTest, AFailedTrackingStepSaysSo) {

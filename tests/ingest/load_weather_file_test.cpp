@@ -311,42 +311,6 @@ TEST_F(LoadWeatherFileTest, OldRowsThatCannotBeDeletedEndTheLoadWithAMessage) {
   EXPECT_EQ(Weather(), stored);
 }
 
-// Answers Yes and, the first time events are served, asks for a second load.
-class ReenteringFrontend : public RecordingFrontend {
- public:
-  ReenteringFrontend(LoadState& state, fs::path folder)
-      : state_(state), folder_(std::move(folder)) {}
-  void ServePendingEvents() override {
-    RecordingFrontend::ServePendingEvents();
-    if (!nested_) {
-      nested_ = LoadWeatherFile(state_, LoadEnvironment{folder_, *this});
-    }
-  }
-  std::optional<LoadResult> nested_;
-
- private:
-  LoadState& state_;
-  fs::path folder_;
-};
-
-TEST_F(LoadWeatherFileTest, ALoadRequestedDuringALoadIsRefused) {
-  LoadState state;
-  WriteFile(file_, kMetarFile);
-  state.WeatherFileName = file_;
-  ReenteringFrontend frontend(state, temp_.folder());
-  frontend.answers.push_back(true);
-  const LoadResult result =
-      LoadWeatherFile(state, LoadEnvironment{temp_.folder(), frontend});
-  EXPECT_EQ(result.outcome, LoadOutcome::kCompleted) << result.error;
-  ASSERT_TRUE(frontend.nested_);
-  EXPECT_EQ(frontend.nested_->outcome, LoadOutcome::kRefused);
-  EXPECT_FALSE(frontend.nested_->start_tracking);
-  EXPECT_EQ(frontend.statuses.front(),
-            "Weather is still loading; the new load was not started.");
-  EXPECT_EQ(frontend.questions.size(), 1u);
-  EXPECT_FALSE(state.busy);
-}
-
 // Sets the load's cancel token at the first progress point after a status
 // text that begins with `after` has been shown, or after the question when
 // `after` is empty.

@@ -24,6 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::LoopbackHttpServer;
 using testing::StandinFolder;
+using namespace std::chrono_literals;
 
 // The main window on a folder with the station database, a links file that
 // names the loopback server, and the aircraft near Atlanta.
@@ -53,8 +54,14 @@ class AutoDownloadTest : public ::testing::Test {
     window_.reset();
   }
 
+  // Serves the window's events until the jobs asked for have ended.
+  bool WaitForJobs() {
+    return QTest::qWaitFor([this] { return window_->JobsDone(); }, 30000);
+  }
+
   // Clicks "Auto" and, in the modal download window, selects `row`, types
-  // `interval` when given and clicks the button with `caption`.
+  // `interval` when given and clicks the button with `caption`. The
+  // download it starts goes on once the window is closed.
   void ClickInDownloadWindow(int row, const char* caption,
                              const char* interval = nullptr) {
     QTimer::singleShot(0, [this, row, caption, interval] {
@@ -96,6 +103,7 @@ class AutoDownloadTest : public ::testing::Test {
 
 TEST_F(AutoDownloadTest, GetNowDownloadsLoadsAndAppliesTheClosestStation) {
   ClickInDownloadWindow(0, "Get Now!");
+  ASSERT_TRUE(WaitForJobs());
   EXPECT_EQ(server_.requests(), 1);
   EXPECT_NE(MetarFile().find("KATL 161152Z"), std::string::npos);
   EXPECT_GT(StoredRows(), 20);
@@ -108,9 +116,11 @@ TEST_F(AutoDownloadTest, GetNowDownloadsLoadsAndAppliesTheClosestStation) {
 
 TEST_F(AutoDownloadTest, ADeadLinkKeepsTheWeatherAndSaysWhy) {
   ClickInDownloadWindow(0, "Get Now!");
+  ASSERT_TRUE(WaitForJobs());
   const int64_t rows = StoredRows();
   const std::string file = MetarFile();
   ClickInDownloadWindow(1, "Get Now!");
+  ASSERT_TRUE(WaitForJobs());
   EXPECT_EQ(Status().text(), "Error Downloading METAR File");
   EXPECT_TRUE(Status().toolTip().contains("404"))
       << Status().toolTip().toStdString();
@@ -125,17 +135,50 @@ TEST_F(AutoDownloadTest, TheScheduleFetchesAtEachFifteenthTick) {
   EXPECT_EQ(window_->CheckInterval(), 15);
   EXPECT_EQ(AutoTextColour(), QColor(0, 255, 0));
   for (int tick = 1; tick <= 14; ++tick) auto_->MinuteTick();
-  EXPECT_EQ(server_.requests(), 0);
+  EXPECT_TRUE(window_->JobsDone());
   auto_->MinuteTick();
+  ASSERT_TRUE(WaitForJobs());
   EXPECT_EQ(server_.requests(), 1);
   EXPECT_GT(StoredRows(), 20);
   for (int tick = 1; tick <= 15; ++tick) auto_->MinuteTick();
+  ASSERT_TRUE(WaitForJobs());
   EXPECT_EQ(server_.requests(), 2);
 
   ClickInDownloadWindow(0, "Deactivate");
   EXPECT_EQ(AutoTextColour(), QColor(Qt::black));
   for (int tick = 1; tick <= 30; ++tick) auto_->MinuteTick();
+  EXPECT_TRUE(window_->JobsDone());
   EXPECT_EQ(server_.requests(), 2);
+}
+
+// The download runs on the worker: the window stays free while it drips in,
+// "Auto" opens the download window again, and a scheduled download that
+// falls meanwhile is refused rather than run inside the first.
+TEST_F(AutoDownloadTest, AutoOpensTheDownloadWindowWhileADownloadRuns) {
+  server_.Drip("/sample.txt", sample_, 64, 50ms);  // over a second
+  ClickInDownloadWindow(0, "Get Now!");
+  ASSERT_FALSE(window_->JobsDone());
+
+  bool shown_again = false;
+  QTimer::singleShot(0, [this, &shown_again] {
+    shown_again = auto_->window()->isVisible();
+    auto_->window()->hide();
+  });
+  QTest::mouseClick(window_->Label2(), Qt::LeftButton);
+  EXPECT_TRUE(shown_again);
+  EXPECT_FALSE(window_->JobsDone()) << "the download still runs";
+
+  window_->SetCheckInterval(1);
+  ClickInDownloadWindow(0, "Activate");
+  auto_->MinuteTick();  // falls while the first download runs
+  EXPECT_EQ(Status().text(), "Error Downloading METAR File");
+  EXPECT_FALSE(Status().toolTip().isEmpty());
+
+  ASSERT_TRUE(WaitForJobs());
+  EXPECT_EQ(server_.requests(), 1);
+  EXPECT_GT(StoredRows(), 20);
+  EXPECT_EQ(window_->tracking().CurrentStation(), "KATL");
+  EXPECT_TRUE(Status().toolTip().isEmpty()) << "the download went through";
 }
 
 }  // namespace

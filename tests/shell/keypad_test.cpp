@@ -39,7 +39,11 @@ class KeypadTest : public StripFixture {
   void Type(const std::string& keys) {
     for (char c : keys) Press(QString(QChar(c)));
   }
-  void Send() { PressKey(kSendKey); }
+  // "Send", and the scroll it starts run to its end.
+  void Send() {
+    PressKey(kSendKey);
+    timer_.RunAll();
+  }
 
   std::vector<QString> FirstTen() const {
     std::vector<QString> captions;
@@ -93,11 +97,11 @@ TEST_F(KeypadTest, SendBriefsTheFirstFourCharactersAndEmptiesTheEntry) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     briefed_.clear();
-    pacer_.waits.clear();
+    timer_.waits.clear();
     Type(c.typed);
     Send();
     EXPECT_EQ(briefed_, std::vector<std::string>{c.briefed});
-    EXPECT_FALSE(pacer_.waits.empty());  // it scrolled
+    EXPECT_FALSE(timer_.waits.empty());  // it scrolled
     EXPECT_EQ(strip_.entry(), "");
     EXPECT_EQ(strip_.Key(kEntryKey)->text(), "");
     EXPECT_TRUE(strip_.isVisible());
@@ -120,7 +124,7 @@ TEST_F(KeypadTest, ExitAsTheWholeEntryTakesTheStripBack) {
   EXPECT_EQ(strip_.parentWidget(), &home_);
   EXPECT_EQ(strip_.entry(), "EXIT");
   EXPECT_TRUE(briefed_.empty());
-  EXPECT_TRUE(pacer_.waits.empty());
+  EXPECT_TRUE(timer_.waits.empty());
 }
 
 TEST_F(KeypadTest, FailedSendTellsWhyAndLeavesTheStripUsable) {
@@ -144,7 +148,7 @@ TEST_F(KeypadTest, FailedSendTellsWhyAndLeavesTheStripUsable) {
     Send();
     EXPECT_EQ(frontend_.LastStatus(), c.status);
     EXPECT_FALSE(strip_.TickerBusy());
-    EXPECT_TRUE(pacer_.waits.empty());
+    EXPECT_TRUE(timer_.waits.empty());
     EXPECT_TRUE(strip_.Key(kEntryKey)->isVisibleTo(&strip_));
   }
   // Still usable.
@@ -153,11 +157,11 @@ TEST_F(KeypadTest, FailedSendTellsWhyAndLeavesTheStripUsable) {
   Type("KATL");
   Send();
   EXPECT_EQ(briefed_.back(), "KATL");
-  EXPECT_FALSE(pacer_.waits.empty());
+  EXPECT_FALSE(timer_.waits.empty());
 }
 
 TEST_F(KeypadTest, SendDuringAScrollBriefsWhatWasTypedMeanwhile) {
-  pacer_.on_wait = [this](size_t count) {
+  timer_.on_wait = [this](size_t count) {
     if (count == 3) {
       Type("EGLL");
       Send();
@@ -169,7 +173,7 @@ TEST_F(KeypadTest, SendDuringAScrollBriefsWhatWasTypedMeanwhile) {
   EXPECT_EQ(strip_.entry(), "");
   EXPECT_FALSE(strip_.TickerBusy());
   // The running scroll took the newer briefing over: two waiting texts.
-  EXPECT_EQ(std::count(pacer_.waits.begin(), pacer_.waits.end(), 2000), 2);
+  EXPECT_EQ(std::count(timer_.waits.begin(), timer_.waits.end(), 2000), 2);
 }
 
 TEST_F(KeypadTest, PressOnTheEntryRowOrTheStripDragsIt) {

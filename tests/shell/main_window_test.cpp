@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include "shell/scripted_dialogs.h"
 #include "shell/wx_notice.h"
 #include "simweather/standin_folder.h"
+#include "testing/slow_tessmet.h"
 #include "weatherdb/schema.h"
 #include "weatherdb/sqlite.h"
 
@@ -27,7 +30,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ScriptedDialogs;
+using testing::SlowTessmet;
 using testing::StandinFolder;
+using namespace std::chrono_literals;
+
+// Serves the window's events until the jobs asked for have ended, at most
+// `limit`; true when they have.
+bool WaitForJobs(Tolm& window, int limit_ms = 30000) {
+  return QTest::qWaitFor([&] { return window.JobsDone(); }, limit_ms);
+}
 
 class TolmTest : public ::testing::Test {
  protected:
@@ -45,20 +56,19 @@ class TolmTest : public ::testing::Test {
 
   // A window on the test's folder whose dialogs answer from the script and
   // whose way out is only recorded (or real, for a test in a child process).
-  std::unique_ptr<Tolm> MakeWindow(bool really_end = false) {
+  std::unique_ptr<Tolm> MakeWindow(std::unique_ptr<Tessmet> tessmet = {}) {
     auto dialogs = std::make_unique<ScriptedDialogs>();
     dialogs_ = dialogs.get();
     Tolm::Options options;
     options.folder = folder_.path();
     options.dialogs = std::move(dialogs);
-    if (!really_end) {
-      options.end_process = [this](int code) { exit_codes_.push_back(code); };
-    }
+    options.tessmet = std::move(tessmet);
+    options.end_process = [this](int code) { exit_codes_.push_back(code); };
     return std::make_unique<Tolm>(std::move(options));
   }
 
-  std::unique_ptr<Tolm> Started() {
-    std::unique_ptr<Tolm> window = MakeWindow();
+  std::unique_ptr<Tolm> Started(std::unique_ptr<Tessmet> tessmet = {}) {
+    std::unique_ptr<Tolm> window = MakeWindow(std::move(tessmet));
     EXPECT_TRUE(window->Start());
     return window;
   }
@@ -69,10 +79,9 @@ class TolmTest : public ::testing::Test {
     EXPECT_NE(widget, nullptr) << name;
     return widget;
   }
-  // The label as the pilot sees it: a status set within a few milliseconds
-  // of the last one is put up when the window next serves its events.
+  // The label as the pilot sees it once the jobs asked for have ended.
   static QString StatusText(Tolm& window) {
-    QCoreApplication::processEvents();
+    EXPECT_TRUE(WaitForJobs(window));
     return Find<QLabel>(window, "Status")->text();
   }
 
@@ -88,11 +97,20 @@ class TolmTest : public ::testing::Test {
                   folder_.path() / "sample.txt");
   }
 
-  // "Load Metar File" with the sample chosen and the question answered Yes.
+  // "Load Metar File" with the sample chosen and the question answered Yes,
+  // to the end of its tracking step.
   void LoadSample(Tolm& window) {
     dialogs_->chosen_file = folder_.path() / "sample.txt";
     dialogs_->answers = {true};
     Find<QPushButton>(window, "Command6")->click();
+    EXPECT_TRUE(WaitForJobs(window));
+  }
+
+  // A Tessmet of the folder's stand-in library whose position reads wait
+  // until the test releases them (10 s at most).
+  std::unique_ptr<SlowTessmet> GatedTessmet() const {
+    return std::make_unique<SlowTessmet>(
+        std::make_unique<TessmetLibrary>(folder_.LibraryPath()), 10s);
   }
 
   int64_t StoredRows() const {
@@ -266,6 +284,7 @@ TEST_F(TolmTest, RateBoxTakesOnlyTwoDigits) {
 TEST_F(TolmTest, RateBoxComplainsOnLosingTheFocusAndKeepsIt) {
   std::unique_ptr<Tolm> window = Started();
   window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   auto* text1 = Find<QLineEdit>(*window, "Text1");
   auto* check1 = Find<QCheckBox>(*window, "Check1");
   const std::pair<const char*, const char*> cases[] = {
@@ -344,6 +363,7 @@ TEST_F(TolmTest, CancelInTheFileDialogChangesNothing) {
   std::unique_ptr<Tolm> window = Started();
   dialogs_->chosen_file.reset();
   Find<QPushButton>(*window, "Command6")->click();
+  EXPECT_TRUE(window->JobsDone());
   EXPECT_TRUE(dialogs_->questions.empty());
   EXPECT_FALSE(window->timer1().isActive());
   EXPECT_EQ(StatusText(*window), "Ready...");
@@ -361,6 +381,7 @@ TEST_F(TolmTest, UseLastWeatherAfterARestartTracksAtOnce) {
   std::unique_ptr<Tolm> window = Started();
   dialogs_->answers = {true};
   Find<QPushButton>(*window, "Command7")->click();
+  ASSERT_TRUE(WaitForJobs(*window));
   ASSERT_EQ(dialogs_->questions.size(), 1u);
   EXPECT_EQ(dialogs_->questions[0].text,
             "Are you sure you want to use the last weather loaded?");
@@ -382,7 +403,8 @@ TEST_F(TolmTest, AFailingTrackingStepReportsAndKeepsTheTimer) {
 
   folder_.InstallLibrary();
   folder_.SetAircraft(33.6, -84.4, 1000);
-  window->tracking().Tick();  // the next tick tries again
+  window->TrackingTick();  // the next tick tries again
+  ASSERT_TRUE(WaitForJobs(*window));
   EXPECT_EQ(window->tracking().CurrentStation(), "KATL");
 }
 
@@ -405,22 +427,28 @@ TEST_F(TolmTest, WeatherWindowWithoutTheSimulatorTellsTheUser) {
   EXPECT_TRUE(window->strip().isHidden());
 }
 
-// A file of many reports for stations of the program folder's database, so
-// that the load serves events many times while it writes.
+// A file of many reports for stations of the program folder's database, long
+// enough that its load still runs while the window serves a click or two.
 void WriteLongFile(const fs::path& database, const fs::path& file) {
   Database db(database, Database::Mode::kReadOnly);
   Statement ids = db.Prepare(
       "SELECT ID FROM Stations WHERE length(ID) = 4 ORDER BY ID LIMIT 3000");
+  std::vector<std::string> stations;
+  while (ids.Step()) stations.push_back(ids.ColumnText(0));
   std::string text;
-  while (ids.Step()) {
-    text += ids.ColumnText(0) + " 161151Z 31015KT 10SM CLR 08/M04 A3012\r\n";
+  for (int day = 10; day < 30; ++day) {
+    for (const std::string& id : stations) {
+      text += id + " " + std::to_string(day) +
+              "1151Z 31015KT 10SM CLR 08/M04 A3012\r\n";
+    }
   }
   std::ofstream(file, std::ios::binary) << text;
 }
 
-// "Exit" pressed while a load serves events ends the process at once; the
-// load never commits, so the weather of the load before stays whole.
-TEST_F(TolmTest, ExitDuringALoadKeepsThePreviousWeather) {
+// "Exit" pressed while a load runs asks it to stop; the way out waits for
+// that (2 s at most), and the load, stopped before it committed, leaves the
+// weather of the load before whole.
+TEST_F(TolmTest, ExitDuringALoadEndsSoonAndKeepsThePreviousWeather) {
   InstallWeatherData();
   folder_.SetAircraft(33.6, -84.4, 1000);
   {
@@ -431,30 +459,163 @@ TEST_F(TolmTest, ExitDuringALoadKeepsThePreviousWeather) {
   ASSERT_GT(before, 20);
   WriteLongFile(folder_.path() / kDatabaseFileName,
                 folder_.path() / "long.txt");
+  fs::remove(folder_.path() / "tessmet.log");
 
-  // The child must work on this test's folder, so it is forked from here
-  // rather than started afresh.
-  GTEST_FLAG_SET(death_test_style, "fast");
-  EXPECT_EXIT(
-      {
-        std::unique_ptr<Tolm> window = MakeWindow(/*really_end=*/true);
-        window->Start();
-        dialogs_->chosen_file = folder_.path() / "long.txt";
-        dialogs_->answers = {true};
-        QPushButton* exit = window->findChild<QPushButton*>("Command4");
-        // Pressed at the first moment the load lets events run after the
-        // question, when the old rows are already deleted.
-        dialogs_->on_question = [exit] {
-          QTimer::singleShot(0, exit, &QPushButton::click);
-        };
-        window->findChild<QPushButton*>("Command6")->click();
-        std::fprintf(stderr, "the load ran to its end\n");
-        std::_Exit(3);
-      },
-      ::testing::ExitedWithCode(0), "");
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  std::unique_ptr<Tolm> window = Started();
+  dialogs_->chosen_file = folder_.path() / "long.txt";
+  dialogs_->answers = {true};
+  QPushButton* exit = Find<QPushButton>(*window, "Command4");
+  // Pressed as soon as the window is free again after the question, while
+  // the load has the old rows deleted and the new ones half read.
+  dialogs_->on_question = [exit] {
+    QTimer::singleShot(0, exit, &QPushButton::click);
+  };
+  Find<QPushButton>(*window, "Command6")->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !exit_codes_.empty(); }, 10000));
+  EXPECT_EQ(exit_codes_, std::vector<int>{0});
+  // The way out returned only once the load had stopped.
+  EXPECT_TRUE(window->load_state().station_list.entries.empty())
+      << "the load of long.txt ran to its end before Exit reached it";
   EXPECT_EQ(StoredRows(), before);
   EXPECT_EQ(SettingsFile(), "4\r\n1\r\n30\r\n");
+  EXPECT_FALSE(folder_.LogExists()) << "a stopped load tracks nothing";
+  EXPECT_TRUE(dialogs_->messages.empty());
+}
+
+// Exit while a job waits for the person's answer: the question is not
+// shown, and the job ends at once as if No had been answered.
+TEST_F(TolmTest, ExitBeforeAQuestionIsShownEndsWithoutIt) {
+  InstallWeatherData();
+  std::unique_ptr<Tolm> window = Started();
+  dialogs_->answers = {true};
+  Find<QPushButton>(*window, "Command7")->click();
+  // The question is on its way to the window; Exit comes first.
+  Find<QPushButton>(*window, "Command4")->click();
+  EXPECT_EQ(exit_codes_, std::vector<int>{0});
+  ASSERT_TRUE(WaitForJobs(*window, 5000));
+  EXPECT_TRUE(dialogs_->questions.empty());
+  EXPECT_FALSE(window->timer1().isActive());
+}
+
+// The window serves its events while a tracking step waits for a slow
+// simulator: the tick's step runs on the worker.
+TEST_F(TolmTest, ATrackingTickWithASlowSimulatorLeavesTheWindowServing) {
+  InstallWeatherData();
+  folder_.SetAircraft(33.6, -84.4, 1000);
+  std::unique_ptr<SlowTessmet> owned = GatedTessmet();
+  SlowTessmet& tessmet = *owned;
+  std::unique_ptr<Tolm> window = Started(std::move(owned));
+  tessmet.Release();  // the load's own step goes through at once
+  LoadSample(*window);
+  ASSERT_EQ(window->tracking().CurrentStation(), "KATL");
+
+  tessmet.Hold();
+  folder_.SetAircraft(51.47, -0.45, 1000);
+  window->TrackingTick();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tessmet.reads() == 3; }, 10000));
+  // The step waits in the position read; the window takes a click and runs
+  // its timers meanwhile.
+  Find<QPushButton>(*window, "Command1")->click();
+  int ticks = 0;
+  QTimer clock;
+  QObject::connect(&clock, &QTimer::timeout, [&] { ++ticks; });
+  clock.start(5);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 5; }, 5000));
+  EXPECT_FALSE(window->JobsDone());
+  EXPECT_TRUE(window->strip().StripVisible());
+  tessmet.Release();
+  ASSERT_TRUE(WaitForJobs(*window));
+  EXPECT_EQ(window->tracking().CurrentStation(), "EGLL");
+  EXPECT_TRUE(Find<QLabel>(*window, "Closest")->text().startsWith("EGLL - "));
+}
+
+// A tick is dropped, not postponed, while a job runs and while the ticker
+// scrolls; the next one after both goes through.
+TEST_F(TolmTest, ATickIsDroppedWhileAJobRunsOrTheTickerScrolls) {
+  InstallWeatherData();
+  folder_.SetAircraft(33.6, -84.4, 1000);
+  std::unique_ptr<SlowTessmet> owned = GatedTessmet();
+  SlowTessmet& tessmet = *owned;
+  std::unique_ptr<Tolm> window = Started(std::move(owned));
+  tessmet.Release();
+  dialogs_->chosen_file = folder_.path() / "sample.txt";
+  dialogs_->answers = {true};
+  Find<QPushButton>(*window, "Command6")->click();
+  window->TrackingTick();  // the load runs
+  ASSERT_TRUE(WaitForJobs(*window));
+  EXPECT_EQ(window->tracking().CurrentStation(), "KATL");
+  EXPECT_EQ(tessmet.reads(), 2) << "only the load's own step read";
+
+  window->strip().ScrollTicker("A briefing");
+  ASSERT_TRUE(window->strip().TickerBusy());
+  folder_.SetAircraft(51.47, -0.45, 1000);
+  window->TrackingTick();
+  EXPECT_TRUE(window->JobsDone()) << "no step was asked for";
+  QSignalSpy ended(&window->strip(), &StripWidget::ScrollEnded);
+  ASSERT_TRUE(ended.wait(30000));
+  EXPECT_EQ(window->tracking().CurrentStation(), "KATL");
+
+  window->TrackingTick();
+  ASSERT_TRUE(WaitForJobs(*window));
+  EXPECT_EQ(window->tracking().CurrentStation(), "EGLL");
+}
+
+// A dialog open when a scroll starts: the command picked in it goes on at
+// once, while the scroll runs, rather than when the scroll has ended.
+TEST_F(TolmTest, ACommandPickedInADialogWhileAScrollRunsGoesOnAtOnce) {
+  InstallWeatherData();
+  folder_.SetAircraft(33.6, -84.4, 1000);
+  std::unique_ptr<Tolm> window = Started();
+  Find<QLineEdit>(*window, "Text1")->setText("20");  // a slow scroll
+  StripWidget& strip = window->strip();  // hidden: the step scrolls nothing
+  dialogs_->chosen_file = folder_.path() / "sample.txt";
+  dialogs_->answers = {true};
+  dialogs_->while_choosing = [&] {
+    QDialog file_dialog(window.get());
+    QTimer::singleShot(0, &file_dialog, [&] {
+      strip.ScrollTicker("A briefing that takes many seconds to pass by");
+    });
+    QTimer::singleShot(50, &file_dialog, &QDialog::accept);
+    file_dialog.exec();
+  };
+  bool scrolling_at_question = false;
+  dialogs_->on_question = [&] { scrolling_at_question = strip.TickerBusy(); };
+  Find<QPushButton>(*window, "Command6")->click();
+  ASSERT_TRUE(WaitForJobs(*window));
+  EXPECT_TRUE(scrolling_at_question);
+  EXPECT_EQ(window->tracking().CurrentStation(), "KATL");
+  EXPECT_TRUE(strip.TickerBusy()) << "the load and its step ended first";
+}
+
+// Commands stay one after the other for the person: a load asked for while
+// one runs is refused with a word on the status line, and the running load
+// keeps the file it was given.
+TEST_F(TolmTest, ALoadAskedForWhileOneRunsIsRefused) {
+  InstallWeatherData();
+  folder_.SetAircraft(33.6, -84.4, 1000);
+  std::unique_ptr<SlowTessmet> owned = GatedTessmet();
+  SlowTessmet& tessmet = *owned;
+  std::unique_ptr<Tolm> window = Started(std::move(owned));
+  dialogs_->chosen_file = folder_.path() / "sample.txt";
+  dialogs_->answers = {true};
+  Find<QPushButton>(*window, "Command6")->click();
+  // In the load's tracking step, after the question.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tessmet.reads() > 0; }, 10000));
+
+  dialogs_->chosen_file = folder_.path() / "other.txt";
+  for (const char* command : {"Command6", "Command7"}) {
+    SCOPED_TRACE(command);
+    Find<QPushButton>(*window, command)->click();
+    EXPECT_EQ(Find<QLabel>(*window, "Status")->text(),
+              "Weather is still loading; the new load was not started.");
+  }
+  EXPECT_EQ(dialogs_->dialog_folders.size(), 1u) << "no second file dialog";
+  tessmet.Release();
+  ASSERT_TRUE(WaitForJobs(*window));
+  EXPECT_EQ(dialogs_->questions.size(), 1u);
+  EXPECT_EQ(window->load_state().WeatherFileName,
+            folder_.path() / "sample.txt");
+  EXPECT_EQ(window->tracking().CurrentStation(), "KATL");
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ class ScriptedDialogs final : public Dialogs {
   std::optional<std::filesystem::path> ChooseWeatherFile(
       const std::filesystem::path& folder) override {
     dialog_folders.push_back(folder);
+    if (while_choosing) while_choosing();
     return chosen_file;
   }
 
@@ -46,6 +47,9 @@ class ScriptedDialogs final : public Dialogs {
   std::vector<std::filesystem::path> dialog_folders;
   std::function<void()> on_message;
   std::function<void()> on_question;
+  // Runs while the file dialog is open: a test may open a real modal dialog
+  // here, as the person's file dialog would be.
+  std::function<void()> while_choosing;
 };
 
 }  // namespace vantrel::testing

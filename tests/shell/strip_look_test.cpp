@@ -57,8 +57,10 @@ TEST_F(StripLookTest, KeysStandInTheirRowsWithTheirCaptions) {
 }
 
 TEST_F(StripLookTest, WaitingTextIsDrawnInCyanOnBlack) {
-  pacer_.on_wait = [this](size_t count) {
+  bool looked = false;
+  timer_.on_wait = [this, &looked](size_t count) {
     if (count != 1) return;
+    looked = true;
     const QImage image = strip_.grab().toImage();
     bool cyan = false;
     for (int x = 2; x < 200 && !cyan; ++x) {
@@ -71,7 +73,8 @@ TEST_F(StripLookTest, WaitingTextIsDrawnInCyanOnBlack) {
     EXPECT_EQ(image.pixelColor(1, 1), QColor(128, 128, 128));
     EXPECT_EQ(image.pixelColor(230, 45), QColor(Qt::black));
   };
-  strip_.ScrollTicker("");
+  Scroll("");
+  EXPECT_TRUE(looked);
 }
 
 }  // namespace

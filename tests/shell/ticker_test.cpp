@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,7 @@ namespace {
 using testing::RecordingPriority;
 using testing::StripFixture;
 
-// What the strip looked like while the ticker waited.
+// What the strip looked like while the ticker waited for its next step.
 struct Frame {
   long wait;
   int box_left;
@@ -27,9 +28,9 @@ struct Frame {
 class TickerTest : public StripFixture {
  protected:
   TickerTest() {
-    pacer_.on_wait = [this](size_t) {
+    timer_.on_wait = [this](size_t) {
       frames_.push_back(
-          {pacer_.waits.back(), strip_.ScrollBox()->x(),
+          {timer_.waits.back(), strip_.ScrollBox()->x(),
            strip_.ScrollBox()->width(), strip_.Picture2()->printed(),
            strip_.ScrollBox()->printed(),
            strip_.Key(kEntryKey)->isVisibleTo(&strip_), strip_.TickerBusy()});
@@ -53,7 +54,7 @@ TEST_F(TickerTest, WaitsTwoSecondsThenMovesOnePixelPerStepUntilOutOfView) {
   const std::string text = "KATL wind 270 at 10 knots";
   const int w = TextWidth(text);
   ASSERT_GT(w, 0);
-  strip_.ScrollTicker(text);
+  Scroll(text);
 
   ASSERT_EQ(frames_.size(), static_cast<size_t>(1 + 244 + w));
   const Frame& waiting = frames_.front();
@@ -76,8 +77,22 @@ TEST_F(TickerTest, WaitsTwoSecondsThenMovesOnePixelPerStepUntilOutOfView) {
   ExpectIdle();
 }
 
+// The scroll is an animation: the call returns at once, the window serves
+// its events between the steps, and the strip says when it is idle again.
+TEST_F(TickerTest, AScrollReturnsAtOnceAndSaysWhenItHasEnded) {
+  QSignalSpy ended(&strip_, &StripWidget::ScrollEnded);
+  strip_.ScrollTicker("KATL");
+  EXPECT_TRUE(strip_.TickerBusy());
+  EXPECT_EQ(strip_.Picture2()->printed(), "Aquiring Weather Data...");
+  EXPECT_EQ(timer_.waits, std::vector<long>{2000});
+  EXPECT_EQ(ended.count(), 0);
+  timer_.RunAll();
+  EXPECT_EQ(ended.count(), 1);
+  ExpectIdle();
+}
+
 TEST_F(TickerTest, EmptyTextStillShowsTheWaitingText) {
-  strip_.ScrollTicker("");
+  Scroll("");
   ASSERT_EQ(frames_.size(), 1u + 244u);
   EXPECT_EQ(frames_.front().on_picture2, "Aquiring Weather Data...");
   EXPECT_EQ(frames_.front().wait, 2000);
@@ -103,12 +118,12 @@ TEST_F(TickerTest, OptimizeRaisesPriorityForTheWholeScroll) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.optimize_at_start * 10 + c.optimize_at_end);
     priority_.calls.clear();
-    pacer_.waits.clear();
+    timer_.waits.clear();
     optimize_ = c.optimize_at_start;
-    pacer_.on_wait = [&](size_t count) {
+    timer_.on_wait = [&](size_t count) {
       if (count == steps) optimize_ = c.optimize_at_end;
     };
-    strip_.ScrollTicker("");
+    Scroll("");
     EXPECT_EQ(priority_.calls, c.calls);
   }
 }
@@ -125,7 +140,7 @@ TEST_F(TickerTest, RateComesFromTheBoxOrItsLastValidValue) {
     SCOPED_TRACE(c.box);
     rate_ = c.box;
     frames_.clear();
-    strip_.ScrollTicker("");
+    Scroll("");
     ASSERT_GT(frames_.size(), 1u);
     EXPECT_EQ(frames_[1].wait, c.step);
     EXPECT_EQ(frames_.back().wait, c.step);
@@ -152,9 +167,9 @@ TEST_F(TickerTest, NewerTextTakesOverTheRunningScrollWithoutNesting) {
   int depth = 0;
   int deepest = 0;
   size_t handed_over_at = 0;
-  pacer_.on_wait = [&](size_t count) {
+  timer_.on_wait = [&](size_t count) {
     frames_.push_back(
-        {pacer_.waits.back(), strip_.ScrollBox()->x(),
+        {timer_.waits.back(), strip_.ScrollBox()->x(),
          strip_.ScrollBox()->width(), strip_.Picture2()->printed(),
          strip_.ScrollBox()->printed(), false, strip_.TickerBusy()});
     // Presses served during the waits: several at once, the last one wins.
@@ -166,7 +181,7 @@ TEST_F(TickerTest, NewerTextTakesOverTheRunningScrollWithoutNesting) {
       --depth;
     }
   };
-  strip_.ScrollTicker(first);
+  Scroll(first);
 
   EXPECT_EQ(deepest, 1);
   EXPECT_EQ(handed_over_at, 11u);
@@ -197,14 +212,14 @@ TEST_F(TickerTest, LateStepsCatchUpALittleAndRestartWhenFarBehind) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.late_ms);
-    pacer_.waits.clear();
-    pacer_.on_wait = [&](size_t count) {
-      if (count == 5) pacer_.now += std::chrono::milliseconds(c.late_ms);
+    timer_.waits.clear();
+    timer_.on_wait = [&](size_t count) {
+      if (count == 5) timer_.now += std::chrono::milliseconds(c.late_ms);
     };
-    strip_.ScrollTicker("");
-    ASSERT_GT(pacer_.waits.size(), 9u);
+    Scroll("");
+    ASSERT_GT(timer_.waits.size(), 9u);
     EXPECT_EQ(
-        std::vector<long>(pacer_.waits.begin() + 5, pacer_.waits.begin() + 9),
+        std::vector<long>(timer_.waits.begin() + 5, timer_.waits.begin() + 9),
         c.next_waits);
   }
 }

@@ -18,13 +18,11 @@ using testing::RecordingFrontend;
 class FakeTicker final : public TickerPort {
  public:
   bool StripVisible() const override { return visible; }
-  bool TickerBusy() const override { return busy; }
   void ScrollTicker(std::string_view text) override {
     scrolled.emplace_back(text);
   }
 
   bool visible = false;
-  bool busy = false;
   std::vector<std::string> scrolled;
 };
 
@@ -73,7 +71,7 @@ TEST_F(TrackingCycleTest, FirstStepSwitchesTheSameStationDoesNot) {
 
   closest_.clear();
   frontend_.statuses.clear();
-  cycle_.Tick();
+  cycle_.UpdateClosestStation();
   EXPECT_EQ(changes_.size(), 1u);
   EXPECT_EQ(closest_, "KATL - Atlanta");  // the caption is written again
   EXPECT_TRUE(ticker_.scrolled.empty());  // the strip is hidden
@@ -92,21 +90,10 @@ TEST_F(TrackingCycleTest, ALongerIdWithTheSameStartDoesNotSwitch) {
 TEST_F(TrackingCycleTest, AVisibleStripScrollsTheNewBriefing) {
   ticker_.visible = true;
   FlyTo(51.5, -0.4);
-  cycle_.Tick();
+  cycle_.UpdateClosestStation();
   EXPECT_EQ(ticker_.scrolled, std::vector<std::string>{"Briefing of EGLL"});
-  cycle_.Tick();
+  cycle_.UpdateClosestStation();
   EXPECT_EQ(ticker_.scrolled.size(), 1u);
-}
-
-TEST_F(TrackingCycleTest, ATickWhileTheTickerScrollsIsDropped) {
-  ticker_.busy = true;
-  FlyTo(33.6, -84.4);
-  cycle_.Tick();
-  EXPECT_TRUE(changes_.empty());
-  EXPECT_EQ(closest_, "");
-  ticker_.busy = false;
-  cycle_.Tick();
-  EXPECT_EQ(changes_, std::vector<std::string>{"KATL"});
 }
 
 TEST_F(TrackingCycleTest, AFailingStepReportsAndTriesAgainNextTime) {

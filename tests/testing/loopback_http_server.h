@@ -1,8 +1,9 @@
 // A small HTTP server on 127.0.0.1 for tests of the download: each path gets
 // a scripted answer, including ones a real server gives only when something
 // goes wrong (a connection dropped half-way through the body, a server that
-// stops sending). It serves one connection at a time on a thread of its own
-// and stops when it is destroyed; a stalled answer waits at most `max_stall`.
+// stops sending, one that sends a little at a time). It serves one
+// connection at a time on a thread of its own and stops when it is
+// destroyed; a stalled answer waits at most `max_stall`.
 #pragma once
 
 #include <arpa/inet.h>
@@ -11,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -26,11 +28,14 @@ struct ScriptedAnswer {
     kWhole,         // status, headers and the whole body
     kCloseHalfway,  // announces the whole body, sends half of it, closes
     kStall,         // sends the headers and a little of the body, then nothing
+    kDrip,          // sends the whole body a piece at a time, with pauses
   };
   int status = 200;
   std::string body;
   std::string extra_headers;  // each ending in "\r\n"
   Kind kind = Kind::kWhole;
+  size_t drip_piece = 0;  // kDrip: bytes a piece
+  std::chrono::milliseconds drip_pause{0};
 };
 
 class LoopbackHttpServer {
@@ -70,7 +75,16 @@ class LoopbackHttpServer {
               std::string extra_headers = {},
               ScriptedAnswer::Kind kind = ScriptedAnswer::Kind::kWhole) {
     std::lock_guard<std::mutex> lock(mutex_);
-    answers_[path] = {status, std::move(body), std::move(extra_headers), kind};
+    answers_[path] = {
+        status, std::move(body), std::move(extra_headers), kind, 0, {}};
+  }
+
+  // A whole 200 answer sent `piece` bytes at a time, `pause` apart.
+  void Drip(const std::string& path, std::string body, size_t piece,
+            std::chrono::milliseconds pause) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    answers_[path] = {
+        200, std::move(body), "", ScriptedAnswer::Kind::kDrip, piece, pause};
   }
 
   std::string Url(const std::string& path) const {
@@ -138,9 +152,20 @@ class LoopbackHttpServer {
     }
   }
 
+  void Drip(int connection, const ScriptedAnswer& answer) {
+    const size_t piece = std::max<size_t>(answer.drip_piece, 1);
+    for (size_t sent = 0; sent < answer.body.size() && !Stopping();
+         sent += piece) {
+      if (sent > 0) std::this_thread::sleep_for(answer.drip_pause);
+      const size_t length = std::min(piece, answer.body.size() - sent);
+      if (!SendAll(connection, answer.body.data() + sent, length)) return;
+    }
+  }
+
   void Reply(int connection, const std::string& path) {
     ++requests_;
-    ScriptedAnswer answer{404, "not here\n", "", ScriptedAnswer::Kind::kWhole};
+    ScriptedAnswer answer{
+        404, "not here\n", "", ScriptedAnswer::Kind::kWhole, 0, {}};
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (const auto found = answers_.find(path); found != answers_.end()) {
@@ -163,6 +188,9 @@ class LoopbackHttpServer {
       case ScriptedAnswer::Kind::kStall:
         SendAll(connection, answer.body.data(), answer.body.size() / 4);
         WaitForHangUp(connection);
+        break;
+      case ScriptedAnswer::Kind::kDrip:
+        Drip(connection, answer);
         break;
     }
   }
