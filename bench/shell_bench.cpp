@@ -1,33 +1,64 @@
-// The desktop program's own speed: start-up to "Ready..." with the full code
-// table, and a load of the real-report corpus through the main window beside
-// the same load without a window. The window's load also reports the longest
-// time it went without serving events, and how long the tracking steps that
-// a timer ran in the middle of the load took (a step that waited for the
-// load's transaction would show here).
+// The desktop program's own speed and the window's responsiveness.
+//
+// Start-up to "Ready..." with the full code table; then, for each long
+// operation, the longest gap in serving the window's events while it runs:
+// a 5 ms timer of the window's event loop notes the time between its ticks,
+// so a window that stays responsive shows gaps of about 5 ms and one that
+// waits on the work shows the wait. Measured over
+//   (a) a load of the real-report corpus through the window, beside the same
+//       load by `vantrelctl load` in the same program folder (the "ratio" of
+//       the two wall times, and of their processor times);
+//   (b) that corpus repeated to 200 MB;
+//   (c) a tracking step against a Tessmet whose position reads take 500 ms;
+//   (d) a download from a loopback server that sends the file a piece at a
+//       time, with its load and tracking step.
+// Without the corpus (VANTREL_METAR_CORPUS, or the shared corpus beside the
+// repository) the loads read a generated file of reports for the stations of
+// the program folder's database, of about the corpus's size.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <QEventLoop>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
-#include "core/frontend.h"
-#include "ingest/load_weather_file.h"
+#include "core/text_lines.h"
+#include "shell/auto_download.h"
 #include "shell/main_window.h"
+#include "testing/loopback_http_server.h"
+#include "testing/slow_tessmet.h"
 #include "weatherdb/code_table_file.h"
 #include "weatherdb/schema.h"
+#include "weatherdb/sqlite.h"
+
+extern char** environ;
 
 namespace vantrel {
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+
+constexpr int64_t kLargeFileBytes = int64_t{200} << 20;
+constexpr int64_t kGeneratedFileBytes = int64_t{7} << 20;
 
 class YesDialogs final : public Dialogs {
  public:
@@ -39,55 +70,184 @@ class YesDialogs final : public Dialogs {
   std::optional<fs::path> file;
 };
 
-// What vantrelctl's console does with a status text, minus the printing.
-class HeadlessFrontend final : public Frontend {
- public:
-  void ShowStatus(std::string_view text) override { last_.assign(text); }
-  bool AskYesNo(std::string_view, std::string_view) override { return true; }
-  void Tell(std::string_view, std::string_view, MessageIcon) override {}
-  void ServePendingEvents() override {}
+double Seconds(const timeval& time) {
+  return static_cast<double>(time.tv_sec) +
+         static_cast<double>(time.tv_usec) / 1e6;
+}
 
- private:
-  std::string last_;
-};
+double ProcessCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) +
+         static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+double Milliseconds(Clock::duration elapsed) {
+  return std::chrono::duration<double, std::milli>(elapsed).count();
+}
+
+// Runs the program with its output thrown away; true when it ended with 0.
+// Adds the processor time it used to `cpu_seconds`.
+bool RunProcess(const std::vector<std::string>& argv, double& cpu_seconds) {
+  std::vector<char*> args;
+  for (const std::string& arg : argv) {
+    args.push_back(const_cast<char*>(arg.c_str()));
+  }
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null",
+                                   O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null",
+                                   O_WRONLY, 0);
+  pid_t pid = 0;
+  const int spawned =
+      posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return false;
+  int status = 0;
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0) {
+    if (errno != EINTR) return false;
+  }
+  cpu_seconds += Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 fs::path CorpusPath() {
   if (const char* given = std::getenv("VANTREL_METAR_CORPUS")) return given;
   return VANTREL_DEFAULT_CORPUS;
 }
 
-// A program folder of its own with the build's station database, code table
-// and host parameters.
+// A program folder of its own with the build's station database, code table,
+// host parameters, stand-in Tessmet and a copy of vantrelctl; the aircraft
+// near Atlanta.
 struct ProgramFolderCopy {
   ProgramFolderCopy() {
     folder = fs::temp_directory_path() /
              ("vantrel_shell_bench_" + std::to_string(getpid()));
     fs::create_directories(folder);
-    for (const char* name :
-         {kDatabaseFileName, kCodeTableFileName, "cv98.par", "Tessmet.so"}) {
+    for (const char* name : {kDatabaseFileName, kCodeTableFileName, "cv98.par",
+                             "Tessmet.so", "vantrelctl"}) {
       const fs::path from = fs::path(VANTREL_APP_DIR) / name;
       if (fs::exists(from)) fs::copy_file(from, folder / name);
     }
+    SetAircraft(33.6, -84.4);
   }
-  ~ProgramFolderCopy() { fs::remove_all(folder); }
-  // The real-report corpus as corpus.txt; false when there is none.
-  bool AddCorpus() const {
-    const fs::path corpus = CorpusPath();
-    if (!fs::exists(corpus)) return false;
-    fs::copy_file(corpus, folder / "corpus.txt");
-    return true;
+  ~ProgramFolderCopy() {
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
   }
+
+  void SetAircraft(double latitude, double longitude) const {
+    std::ofstream(folder / "fs98sim.pos", std::ios::trunc)
+        << latitude << " " << longitude << " 1000\n";
+  }
+
+  // The corpus as `name`, repeated until the file holds at least `bytes`;
+  // a generated file of about the corpus's size when there is no corpus.
+  // Says which in `source`.
+  fs::path AddReports(const std::string& name, int64_t bytes,
+                      std::string& source) const {
+    const fs::path file = folder / name;
+    std::string text;
+    if (std::optional<std::string> corpus = ReadWholeFile(CorpusPath())) {
+      text = std::move(*corpus);
+      source = "corpus";
+    } else {
+      text = GeneratedReports();
+      source = "generated";
+    }
+    if (!text.empty() && text.back() != '\n') text += "\r\n";
+    std::ofstream out(file, std::ios::binary);
+    int64_t written = 0;
+    do {
+      out << text;
+      written += static_cast<int64_t>(text.size());
+    } while (written < bytes && !text.empty());
+    return file;
+  }
+
+  // Reports for the stations of the database, ten a station and a little
+  // different each round.
+  std::string GeneratedReports() const {
+    Database db(folder / kDatabaseFileName, Database::Mode::kReadOnly);
+    Statement ids =
+        db.Prepare("SELECT ID FROM Stations WHERE length(ID) = 4 ORDER BY ID");
+    std::vector<std::string> stations;
+    while (ids.Step()) stations.push_back(ids.ColumnText(0));
+    std::string text;
+    for (int round = 0;
+         static_cast<int64_t>(text.size()) < kGeneratedFileBytes &&
+         !stations.empty();
+         ++round) {
+      for (size_t i = 0; i < stations.size(); ++i) {
+        const int n = static_cast<int>(i) + round * 7;
+        text += stations[i] + " 16" + std::to_string(10 + round % 12) + "51Z " +
+                std::to_string(100 + n % 26 * 10) + "1" +
+                std::to_string(n % 10) + "KT 10SM FEW0" +
+                std::to_string(10 + n % 80) + " " +
+                std::to_string(10 + n % 20) + "/0" + std::to_string(n % 10) +
+                " A29" + std::to_string(10 + n % 80) + "\r\n";
+      }
+    }
+    return text;
+  }
+
   fs::path folder;
 };
 
-std::unique_ptr<Tolm> MakeWindow(const fs::path& folder, YesDialogs** dialogs) {
+// The window's event loop, run until `done` while a 5 ms timer notes the
+// longest time between two of its ticks.
+class EventGaps {
+ public:
+  // Runs the loop from `start` until `done()` holds; the longest gap since
+  // `start`.
+  Clock::duration RunUntil(Clock::time_point start,
+                           const std::function<bool()>& done) {
+    Clock::duration longest{};
+    Clock::time_point last = start;
+    QEventLoop loop;
+    QTimer ticks;
+    ticks.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+      const Clock::time_point now = Clock::now();
+      longest = std::max(longest, now - last);
+      last = now;
+      if (done()) loop.quit();
+    });
+    ticks.start(5);
+    loop.exec();
+    return longest;
+  }
+};
+
+std::unique_ptr<Tolm> MakeWindow(const fs::path& folder, YesDialogs** dialogs,
+                                 std::unique_ptr<Tessmet> tessmet = {}) {
   auto owned = std::make_unique<YesDialogs>();
   *dialogs = owned.get();
   Tolm::Options options;
   options.folder = folder;
   options.dialogs = std::move(owned);
+  options.tessmet = std::move(tessmet);
   options.end_process = [](int) {};
   return std::make_unique<Tolm>(std::move(options));
+}
+
+// "Load Metar File" of `file` answered Yes, to the end of its tracking step;
+// the longest gap.
+Clock::duration LoadThroughWindow(Tolm& window, YesDialogs& dialogs,
+                                  const fs::path& file) {
+  dialogs.file = file;
+  const Clock::time_point start = Clock::now();
+  window.findChild<QPushButton*>("Command6")->click();
+  return EventGaps().RunUntil(start, [&] { return window.JobsDone(); });
+}
+
+bool LoadedWholly(Tolm& window) {
+  return window.findChild<QLabel*>("Status")->text().startsWith(
+             "Done Processing") ||
+         window.tracking().CurrentStation() == "KATL";
 }
 
 void BM_StartUpToReady(benchmark::State& state) {
@@ -111,86 +271,159 @@ void BM_StartUpToReady(benchmark::State& state) {
 }
 BENCHMARK(BM_StartUpToReady)->Unit(benchmark::kMillisecond);
 
-void BM_LoadCorpusWithoutWindow(benchmark::State& state) {
+// (a): each iteration loads the file with vantrelctl, then through the
+// window, so both see the same machine load.
+void BM_LoadThroughWindowBesideVantrelctl(benchmark::State& state) {
   ProgramFolderCopy copy;
-  if (!copy.AddCorpus()) {
-    state.SkipWithError("no corpus");
-    return;
-  }
-  HeadlessFrontend frontend;
-  LoadState load;
-  load.WeatherFileName = copy.folder / "corpus.txt";
-  for (auto _ : state) {
-    const LoadResult result =
-        LoadWeatherFile(load, LoadEnvironment{copy.folder, frontend});
-    if (result.outcome != LoadOutcome::kCompleted) {
-      state.SkipWithError(result.error.c_str());
-      break;
-    }
-  }
-  state.counters["stations"] =
-      static_cast<double>(load.station_list.entries.size());
-}
-BENCHMARK(BM_LoadCorpusWithoutWindow)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(2);
-
-void BM_LoadCorpusThroughWindow(benchmark::State& state) {
-  ProgramFolderCopy copy;
-  if (!copy.AddCorpus()) {
-    state.SkipWithError("no corpus");
-    return;
-  }
+  std::string source;
+  const fs::path file = copy.AddReports("reports.txt", 0, source);
   YesDialogs* dialogs = nullptr;
   std::unique_ptr<Tolm> window = MakeWindow(copy.folder, &dialogs);
   window->Start();
-  dialogs->file = copy.folder / "corpus.txt";
-  // A first load, so that the ticks below have weather to read meanwhile.
-  window->findChild<QPushButton*>("Command6")->click();
-
-  Clock::duration longest_gap{};
-  std::string gap_status;
-  Clock::duration longest_tick{};
-  int ticks = 0;
-  int failed_ticks = 0;
-  int switches = 0;
-  QTimer ticker;
-  ticker.setInterval(200);
-  // The aircraft jumps between Atlanta and London, so every tick switches
-  // stations and reads the stored weather while the load writes.
-  bool east = false;
-  QObject::connect(&ticker, &QTimer::timeout, [&] {
-    east = !east;
-    std::ofstream(copy.folder / "fs98sim.pos", std::ios::trunc)
-        << (east ? "51.47 -0.45 1000\n" : "33.6 -84.4 1000\n");
-    const Clock::time_point start = Clock::now();
-    const std::string before = window->tracking().CurrentStation();
-    if (window->tracking().UpdateClosestStation()) ++failed_ticks;
-    if (window->tracking().CurrentStation() != before) ++switches;
-    longest_tick = std::max(longest_tick, Clock::now() - start);
-    ++ticks;
-  });
-  for (auto _ : state) {
-    ticker.start();
-    window->frontend().ResetGapMeasure();
-    window->findChild<QPushButton*>("Command6")->click();
-    if (window->frontend().longest_gap() > longest_gap) {
-      longest_gap = window->frontend().longest_gap();
-      gap_status = window->frontend().longest_gap_status();
-    }
-    ticker.stop();
+  LoadThroughWindow(*window, *dialogs, file);  // repairs the line ends once
+  if (!LoadedWholly(*window)) {
+    state.SkipWithError("the file does not load");
+    return;
   }
-  using std::chrono::duration;
-  state.counters["longest_gap_ms"] =
-      duration<double, std::milli>(longest_gap).count();
-  state.SetLabel("longest gap after: " + gap_status);
-  state.counters["ticks"] = ticks;
-  state.counters["switches"] = switches;
-  state.counters["failed_ticks"] = failed_ticks;
-  state.counters["longest_tick_ms"] =
-      duration<double, std::milli>(longest_tick).count();
+  const std::string vantrelctl = (copy.folder / "vantrelctl").string();
+  double ctl_seconds = 0;
+  double ctl_cpu = 0;
+  double window_seconds = 0;
+  double window_cpu = 0;
+  Clock::duration longest_gap{};
+  for (auto _ : state) {
+    const Clock::time_point ctl_start = Clock::now();
+    if (!RunProcess({vantrelctl, "load", file.string(), "--yes"}, ctl_cpu)) {
+      state.SkipWithError("vantrelctl load failed");
+      return;
+    }
+    ctl_seconds +=
+        std::chrono::duration<double>(Clock::now() - ctl_start).count();
+    const double cpu_before = ProcessCpuSeconds();
+    const Clock::time_point start = Clock::now();
+    longest_gap =
+        std::max(longest_gap, LoadThroughWindow(*window, *dialogs, file));
+    const double seconds =
+        std::chrono::duration<double>(Clock::now() - start).count();
+    window_cpu += ProcessCpuSeconds() - cpu_before;
+    window_seconds += seconds;
+    state.SetIterationTime(seconds);
+  }
+  const double runs = static_cast<double>(state.iterations());
+  state.SetLabel(source);
+  state.counters["MB"] = static_cast<double>(fs::file_size(file)) / (1 << 20);
+  state.counters["longest_gap_ms"] = Milliseconds(longest_gap);
+  state.counters["window_ms"] = window_seconds / runs * 1000;
+  state.counters["vantrelctl_ms"] = ctl_seconds / runs * 1000;
+  state.counters["ratio"] = window_seconds / ctl_seconds;
+  state.counters["cpu_ratio"] = window_cpu / ctl_cpu;
+  state.counters["stations"] =
+      static_cast<double>(window->load_state().station_list.entries.size());
 }
-BENCHMARK(BM_LoadCorpusThroughWindow)
+BENCHMARK(BM_LoadThroughWindowBesideVantrelctl)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// (b)
+void BM_Load200MBThroughWindow(benchmark::State& state) {
+  ProgramFolderCopy copy;
+  std::string source;
+  const fs::path file = copy.AddReports("reports.txt", kLargeFileBytes, source);
+  YesDialogs* dialogs = nullptr;
+  std::unique_ptr<Tolm> window = MakeWindow(copy.folder, &dialogs);
+  window->Start();
+  Clock::duration longest_gap{};
+  for (auto _ : state) {
+    longest_gap =
+        std::max(longest_gap, LoadThroughWindow(*window, *dialogs, file));
+  }
+  if (!LoadedWholly(*window)) state.SkipWithError("the file did not load");
+  state.SetLabel(source);
+  state.counters["MB"] = static_cast<double>(fs::file_size(file)) / (1 << 20);
+  state.counters["longest_gap_ms"] = Milliseconds(longest_gap);
+}
+BENCHMARK(BM_Load200MBThroughWindow)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// (c): the aircraft jumps between Atlanta and London, so that every step
+// reads the position twice (1 s) and switches stations.
+void BM_TrackingStepWithSlowSimulator(benchmark::State& state) {
+  ProgramFolderCopy copy;
+  YesDialogs* dialogs = nullptr;
+  auto tessmet = std::make_unique<testing::SlowTessmet>(
+      std::make_unique<TessmetLibrary>(copy.folder / kTessmetFileName),
+      std::chrono::milliseconds(500));
+  std::unique_ptr<Tolm> window =
+      MakeWindow(copy.folder, &dialogs, std::move(tessmet));
+  window->Start();
+  std::string source;
+  LoadThroughWindow(*window, *dialogs,
+                    copy.AddReports("reports.txt", 0, source));
+  Clock::duration longest_gap{};
+  int switches = 0;
+  bool east = false;
+  for (auto _ : state) {
+    east = !east;
+    if (east) {
+      copy.SetAircraft(51.47, -0.45);
+    } else {
+      copy.SetAircraft(33.6, -84.4);
+    }
+    const std::string before = window->tracking().CurrentStation();
+    const Clock::time_point start = Clock::now();
+    window->TrackingTick();
+    longest_gap = std::max(longest_gap, EventGaps().RunUntil(start, [&] {
+      return window->JobsDone();
+    }));
+    switches += window->tracking().CurrentStation() != before;
+  }
+  state.counters["longest_gap_ms"] = Milliseconds(longest_gap);
+  state.counters["switches"] = switches;
+}
+BENCHMARK(BM_TrackingStepWithSlowSimulator)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(4);
+
+// (d): the first 2 MB of the reports, sent 32 KB every 10 ms.
+void BM_DripDownloadThroughWindow(benchmark::State& state) {
+  ProgramFolderCopy copy;
+  std::string source;
+  std::string body =
+      ReadWholeFile(copy.AddReports("reports.txt", 0, source)).value_or("");
+  const size_t cut = body.find('\n', size_t{2} << 20);
+  if (cut != std::string::npos) body.resize(cut + 1);
+  testing::LoopbackHttpServer server;
+  server.Drip("/metar.txt", body, 32 << 10, std::chrono::milliseconds(10));
+  std::ofstream(copy.folder / "metlinks.txt", std::ios::binary)
+      << server.Url("/metar.txt") << "\r\n";
+  YesDialogs* dialogs = nullptr;
+  std::unique_ptr<Tolm> window = MakeWindow(copy.folder, &dialogs);
+  AutoDownload auto_download(*window);
+  window->Start();
+  Clock::duration longest_gap{};
+  for (auto _ : state) {
+    // "Get Now!" in the download window, as the pilot presses it.
+    QTimer::singleShot(0, [&] {
+      DownloadWindow* download = auto_download.window();
+      download->List1->setCurrentRow(0);
+      download->Command3->click();
+    });
+    const Clock::time_point start = Clock::now();
+    auto_download.Open();
+    longest_gap = std::max(longest_gap, EventGaps().RunUntil(start, [&] {
+      return window->JobsDone();
+    }));
+  }
+  if (!window->findChild<QLabel*>("Status")->toolTip().isEmpty()) {
+    state.SkipWithError("the download failed");
+  }
+  state.SetLabel(source);
+  state.counters["MB"] = static_cast<double>(body.size()) / (1 << 20);
+  state.counters["longest_gap_ms"] = Milliseconds(longest_gap);
+}
+BENCHMARK(BM_DripDownloadThroughWindow)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 

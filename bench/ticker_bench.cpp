@@ -1,18 +1,19 @@
 // The ticker's real pacing on Qt's offscreen platform: what a whole scroll of
 // a 600-pixel briefing costs the processor (process CPU time over wall time),
-// and how long it lasts against 2 s + (244 + w) x rate.
+// and how long it lasts against 2 s + (244 + w) x rate. The scroll runs as
+// the program runs it, on timers of the event loop, until the strip says it
+// has ended.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
+#include <QEventLoop>
 #include <QFontMetrics>
 #include <QWidget>
 #include <chrono>
 #include <string>
 
-#include "core/frontend.h"
 #include "shell/dialogs.h"
 #include "shell/strip_widget.h"
-#include "testing/position_tessmet.h"
 
 namespace vantrel {
 namespace {
@@ -25,14 +26,6 @@ class NoDialogs final : public Dialogs {
       const std::filesystem::path&) override {
     return std::nullopt;
   }
-};
-
-class NoFrontend final : public Frontend {
- public:
-  void ShowStatus(std::string_view) override {}
-  bool AskYesNo(std::string_view, std::string_view) override { return false; }
-  void Tell(std::string_view, std::string_view, MessageIcon) override {}
-  void ServePendingEvents() override {}
 };
 
 double ProcessCpuSeconds() {
@@ -55,15 +48,15 @@ void BM_WholeScroll(benchmark::State& state) {
   const int rate = static_cast<int>(state.range(0));
   QWidget home;
   NoDialogs dialogs;
-  testing::PositionTessmet tessmet;
-  StationList stations;
-  NoFrontend frontend;
   StripWidget strip(&home, dialogs);
   strip.SetKeypadCaptions();
   strip.LayOut();
   strip.Connect(StripEnvironment{
       TickerSettings{[rate] { return std::to_string(rate); }, [] { return 1; }},
-      tessmet, stations, frontend, [](std::string_view) { return ""; }});
+      [](std::string) {}});
+  QEventLoop until_ended;
+  QObject::connect(&strip, &StripWidget::ScrollEnded, &until_ended,
+                   &QEventLoop::quit);
   home.show();
   strip.show();
   const std::string text = TextOfWidth(strip.Key(kEntryKey)->font(), 600);
@@ -77,6 +70,7 @@ void BM_WholeScroll(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     const double cpu_start = ProcessCpuSeconds();
     strip.ScrollTicker(text);
+    until_ended.exec();
     cpu += ProcessCpuSeconds() - cpu_start;
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
