@@ -197,30 +197,45 @@ struct ProgramFolderCopy {
   fs::path folder;
 };
 
-// The window's event loop, run until `done` while a 5 ms timer notes the
-// longest time between two of its ticks.
-class EventGaps {
- public:
-  // Runs the loop from `start` until `done()` holds; the longest gap since
-  // `start`.
-  Clock::duration RunUntil(Clock::time_point start,
-                           const std::function<bool()>& done) {
-    Clock::duration longest{};
-    Clock::time_point last = start;
-    QEventLoop loop;
-    QTimer ticks;
-    ticks.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticks, &QTimer::timeout, [&] {
-      const Clock::time_point now = Clock::now();
-      longest = std::max(longest, now - last);
-      last = now;
-      if (done()) loop.quit();
-    });
-    ticks.start(5);
-    loop.exec();
-    return longest;
+// What the 5 ms timer saw: the longest time between two of its ticks, and
+// how many of those times passed the 50 ms a person starts to notice.
+struct Gaps {
+  Clock::duration longest{};
+  int over_50ms = 0;
+  int ticks = 0;
+
+  void Add(const Gaps& more) {
+    longest = std::max(longest, more.longest);
+    over_50ms += more.over_50ms;
+    ticks += more.ticks;
+  }
+  void Report(benchmark::State& state) const {
+    state.counters["longest_gap_ms"] = Milliseconds(longest);
+    state.counters["gaps_over_50ms"] = over_50ms;
+    state.counters["ticks"] = ticks;
   }
 };
+
+// The window's event loop, run from `start` until `done()` holds, while a
+// 5 ms timer notes the gaps between its ticks.
+Gaps RunUntil(Clock::time_point start, const std::function<bool()>& done) {
+  Gaps gaps;
+  Clock::time_point last = start;
+  QEventLoop loop;
+  QTimer ticks;
+  ticks.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&ticks, &QTimer::timeout, [&] {
+    const Clock::time_point now = Clock::now();
+    gaps.longest = std::max(gaps.longest, now - last);
+    gaps.over_50ms += now - last > std::chrono::milliseconds(50);
+    ++gaps.ticks;
+    last = now;
+    if (done()) loop.quit();
+  });
+  ticks.start(5);
+  loop.exec();
+  return gaps;
+}
 
 std::unique_ptr<Tolm> MakeWindow(const fs::path& folder, YesDialogs** dialogs,
                                  std::unique_ptr<Tessmet> tessmet = {}) {
@@ -234,14 +249,13 @@ std::unique_ptr<Tolm> MakeWindow(const fs::path& folder, YesDialogs** dialogs,
   return std::make_unique<Tolm>(std::move(options));
 }
 
-// "Load Metar File" of `file` answered Yes, to the end of its tracking step;
-// the longest gap.
-Clock::duration LoadThroughWindow(Tolm& window, YesDialogs& dialogs,
-                                  const fs::path& file) {
+// "Load Metar File" of `file` answered Yes, to the end of its tracking step.
+Gaps LoadThroughWindow(Tolm& window, YesDialogs& dialogs,
+                       const fs::path& file) {
   dialogs.file = file;
   const Clock::time_point start = Clock::now();
   window.findChild<QPushButton*>("Command6")->click();
-  return EventGaps().RunUntil(start, [&] { return window.JobsDone(); });
+  return RunUntil(start, [&] { return window.JobsDone(); });
 }
 
 bool LoadedWholly(Tolm& window) {
@@ -271,6 +285,23 @@ void BM_StartUpToReady(benchmark::State& state) {
 }
 BENCHMARK(BM_StartUpToReady)->Unit(benchmark::kMillisecond);
 
+// The gaps of a window with nothing to do, for 3 s: what this machine's
+// scheduling alone costs the measure.
+void BM_IdleWindow(benchmark::State& state) {
+  ProgramFolderCopy copy;
+  YesDialogs* dialogs = nullptr;
+  std::unique_ptr<Tolm> window = MakeWindow(copy.folder, &dialogs);
+  window->Start();
+  Gaps gaps;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    gaps.Add(RunUntil(
+        start, [&] { return Clock::now() - start > std::chrono::seconds(3); }));
+  }
+  gaps.Report(state);
+}
+BENCHMARK(BM_IdleWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // (a): each iteration loads the file with vantrelctl, then through the
 // window, so both see the same machine load.
 void BM_LoadThroughWindowBesideVantrelctl(benchmark::State& state) {
@@ -290,7 +321,7 @@ void BM_LoadThroughWindowBesideVantrelctl(benchmark::State& state) {
   double ctl_cpu = 0;
   double window_seconds = 0;
   double window_cpu = 0;
-  Clock::duration longest_gap{};
+  Gaps gaps;
   for (auto _ : state) {
     const Clock::time_point ctl_start = Clock::now();
     if (!RunProcess({vantrelctl, "load", file.string(), "--yes"}, ctl_cpu)) {
@@ -301,8 +332,7 @@ void BM_LoadThroughWindowBesideVantrelctl(benchmark::State& state) {
         std::chrono::duration<double>(Clock::now() - ctl_start).count();
     const double cpu_before = ProcessCpuSeconds();
     const Clock::time_point start = Clock::now();
-    longest_gap =
-        std::max(longest_gap, LoadThroughWindow(*window, *dialogs, file));
+    gaps.Add(LoadThroughWindow(*window, *dialogs, file));
     const double seconds =
         std::chrono::duration<double>(Clock::now() - start).count();
     window_cpu += ProcessCpuSeconds() - cpu_before;
@@ -312,7 +342,7 @@ void BM_LoadThroughWindowBesideVantrelctl(benchmark::State& state) {
   const double runs = static_cast<double>(state.iterations());
   state.SetLabel(source);
   state.counters["MB"] = static_cast<double>(fs::file_size(file)) / (1 << 20);
-  state.counters["longest_gap_ms"] = Milliseconds(longest_gap);
+  gaps.Report(state);
   state.counters["window_ms"] = window_seconds / runs * 1000;
   state.counters["vantrelctl_ms"] = ctl_seconds / runs * 1000;
   state.counters["ratio"] = window_seconds / ctl_seconds;
@@ -333,15 +363,12 @@ void BM_Load200MBThroughWindow(benchmark::State& state) {
   YesDialogs* dialogs = nullptr;
   std::unique_ptr<Tolm> window = MakeWindow(copy.folder, &dialogs);
   window->Start();
-  Clock::duration longest_gap{};
-  for (auto _ : state) {
-    longest_gap =
-        std::max(longest_gap, LoadThroughWindow(*window, *dialogs, file));
-  }
+  Gaps gaps;
+  for (auto _ : state) gaps.Add(LoadThroughWindow(*window, *dialogs, file));
   if (!LoadedWholly(*window)) state.SkipWithError("the file did not load");
   state.SetLabel(source);
   state.counters["MB"] = static_cast<double>(fs::file_size(file)) / (1 << 20);
-  state.counters["longest_gap_ms"] = Milliseconds(longest_gap);
+  gaps.Report(state);
 }
 BENCHMARK(BM_Load200MBThroughWindow)
     ->Unit(benchmark::kMillisecond)
@@ -361,7 +388,7 @@ void BM_TrackingStepWithSlowSimulator(benchmark::State& state) {
   std::string source;
   LoadThroughWindow(*window, *dialogs,
                     copy.AddReports("reports.txt", 0, source));
-  Clock::duration longest_gap{};
+  Gaps gaps;
   int switches = 0;
   bool east = false;
   for (auto _ : state) {
@@ -374,12 +401,10 @@ void BM_TrackingStepWithSlowSimulator(benchmark::State& state) {
     const std::string before = window->tracking().CurrentStation();
     const Clock::time_point start = Clock::now();
     window->TrackingTick();
-    longest_gap = std::max(longest_gap, EventGaps().RunUntil(start, [&] {
-      return window->JobsDone();
-    }));
+    gaps.Add(RunUntil(start, [&] { return window->JobsDone(); }));
     switches += window->tracking().CurrentStation() != before;
   }
-  state.counters["longest_gap_ms"] = Milliseconds(longest_gap);
+  gaps.Report(state);
   state.counters["switches"] = switches;
 }
 BENCHMARK(BM_TrackingStepWithSlowSimulator)
@@ -402,7 +427,7 @@ void BM_DripDownloadThroughWindow(benchmark::State& state) {
   std::unique_ptr<Tolm> window = MakeWindow(copy.folder, &dialogs);
   AutoDownload auto_download(*window);
   window->Start();
-  Clock::duration longest_gap{};
+  Gaps gaps;
   for (auto _ : state) {
     // "Get Now!" in the download window, as the pilot presses it.
     QTimer::singleShot(0, [&] {
@@ -412,16 +437,14 @@ void BM_DripDownloadThroughWindow(benchmark::State& state) {
     });
     const Clock::time_point start = Clock::now();
     auto_download.Open();
-    longest_gap = std::max(longest_gap, EventGaps().RunUntil(start, [&] {
-      return window->JobsDone();
-    }));
+    gaps.Add(RunUntil(start, [&] { return window->JobsDone(); }));
   }
   if (!window->findChild<QLabel*>("Status")->toolTip().isEmpty()) {
     state.SkipWithError("the download failed");
   }
   state.SetLabel(source);
   state.counters["MB"] = static_cast<double>(body.size()) / (1 << 20);
-  state.counters["longest_gap_ms"] = Milliseconds(longest_gap);
+  gaps.Report(state);
 }
 BENCHMARK(BM_DripDownloadThroughWindow)
     ->Unit(benchmark::kMillisecond)

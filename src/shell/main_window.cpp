@@ -311,8 +311,9 @@ void Tolm::RunJob(Worker::Job work, JobKind kind) {
   ++jobs_;
   if (kind == JobKind::kWeather) ++weather_jobs_;
   worker_.Post([this, work = std::move(work), kind](const CancelToken& cancel) {
+    // A job cancelled before it began only says that it has ended.
     try {
-      work(cancel);
+      if (!cancel.Cancelled()) work(cancel);
     } catch (const std::exception& error) {
       frontend_.ShowStatus(error.what());
     }
@@ -333,9 +334,7 @@ void Tolm::JobEnded(JobKind kind) {
 
 void Tolm::TrackingTick() {
   if (strip_->TickerBusy() || jobs_ > 0) return;
-  RunJob([this](const CancelToken& cancel) {
-    if (!cancel.Cancelled()) tracking_->UpdateClosestStation();
-  });
+  RunJob([this](const CancelToken&) { tracking_->UpdateClosestStation(); });
 }
 
 bool Tolm::RefusedWhileLoading() {

@@ -112,15 +112,18 @@ class Tolm final : public QWidget {
     minute_tick_ = std::move(tick);
   }
 
-  // The worker's: read them on the window thread only while JobsDone().
+  // The worker's: use them in jobs, or on the window thread only while
+  // JobsDone().
   LoadState& load_state() { return load_; }
   TrackingCycle& tracking() { return *tracking_; }
+  const CodeTable& code_table() const { return codes_; }
+  // Written by Start(), read by the jobs after it.
+  const HostSettings& host_settings() const { return host_; }
+  const CustomWeather& custom_weather() const { return custom_; }
+  // The window thread's, but for frontend(), which jobs use.
   StripWidget& strip() { return *strip_; }
   WidgetFrontend& frontend() { return frontend_; }
   QTimer& timer1() { return timer1_; }
-  const HostSettings& host_settings() const { return host_; }
-  const CustomWeather& custom_weather() const { return custom_; }
-  const CodeTable& code_table() const { return codes_; }
   int16_t CheckInterval() const { return check_interval_; }
   void SetCheckInterval(int16_t minutes) { check_interval_ = minutes; }
   QLabel* Label2() const { return label2_; }
