@@ -179,9 +179,22 @@ void StripWidget::ScrollTicker(std::string_view text) {
   ticker_->ScrollTicker(text);
 }
 
-void StripWidget::setVisible(bool visible) {
-  QWidget::setVisible(visible);
-  shown_.store(!isHidden());
+// Shown and hidden by show() and hide(), and hidden by a change of parent
+// (the embedding): each of these sends one of the events below.
+bool StripWidget::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ShowToParent:
+    case QEvent::HideToParent:
+    case QEvent::ParentChange:
+      shown_.store(!isHidden());
+      break;
+    default:
+      break;
+  }
+  return handled;
 }
 
 // Presses on the keys go to the keypad; presses on the rest of the strip

@@ -115,12 +115,12 @@ class StripWidget final : public QWidget, public TickerView, public KeypadView {
   // the newer text over. ScrollEnded() follows when the strip is idle again.
   void ScrollTicker(std::string_view text);
 
-  void setVisible(bool visible) override;
-
  signals:
   void ScrollEnded();
 
  protected:
+  // Keeps the answer of StripVisible() up to date.
+  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;

@@ -121,6 +121,7 @@ TEST_F(KeypadTest, ExitAsTheWholeEntryTakesTheStripBack) {
   Type("EXIT");
   Send();
   EXPECT_TRUE(strip_.isHidden());
+  EXPECT_FALSE(strip_.StripVisible());
   EXPECT_EQ(strip_.parentWidget(), &home_);
   EXPECT_EQ(strip_.entry(), "EXIT");
   EXPECT_TRUE(briefed_.empty());

@@ -106,6 +106,7 @@ TEST_F(WindowLayerX11Test, StripGoesIntoTheSimulatorWindowMovesAndComesBack) {
   }));
   EXPECT_EQ(x.Geometry(strip_window), QRect(5, 209, 236, 52));
   EXPECT_EQ(strip.SimWindow(), sim_window);
+  EXPECT_TRUE(strip.StripVisible()) << "the tracking step scrolls on it";
 
   if (const char* shot = std::getenv("VANTREL_SCREENSHOT")) {
     window.move(780, 600);  // beside the simulator, out of the picture
@@ -155,6 +156,7 @@ TEST_F(WindowLayerX11Test, StripGoesIntoTheSimulatorWindowMovesAndComesBack) {
   EXPECT_EQ(strip.parentWidget(), &window);
   EXPECT_FALSE(strip.isWindow());
   EXPECT_TRUE(strip.isHidden());
+  EXPECT_FALSE(strip.StripVisible());
   EXPECT_EQ(strip.entry(), "EXIT");
 
   // "Weather Window" brings it back, with the entry as it was.
@@ -164,6 +166,7 @@ TEST_F(WindowLayerX11Test, StripGoesIntoTheSimulatorWindowMovesAndComesBack) {
       [&] { return x.Parent(again) == sim_window && x.Viewable(again); }));
   EXPECT_EQ(x.Geometry(again).topLeft(), QPoint(45, 177));
   EXPECT_EQ(strip.Key(kEntryKey)->text(), "EXIT");
+  EXPECT_TRUE(strip.StripVisible());
 
   sim.kill();
   sim.waitForFinished();
