@@ -33,13 +33,12 @@ constexpr const char* kNoWeatherText =
 constexpr const char* kDownloadFileName = "tolm.txt";
 
 // Enough page cache that a load of a few thousand stations never spills to
-// the file before it commits: a spill would lock out the readers that run
-// while the load lets pending events run.
+// the file before it commits: a spill would lock out the readers of other
+// programs (vantrelctl closest, brief) while the load runs.
 constexpr const char* kLoadCacheSize = "PRAGMA cache_size = -16384";
-// With a write-ahead log the tracking cycle and the briefing, which run while
-// the load serves events, read the previous weather without waiting for the
-// load's transaction, however much of it has spilled to the file. The mode is
-// kept in the file, so it is set once.
+// With a write-ahead log those readers see the previous weather without
+// waiting for the load's transaction, however much of it has spilled to the
+// file. The mode is kept in the file, so it is set once.
 constexpr const char* kReadersNeverWait = "PRAGMA journal_mode = WAL";
 
 // Thrown where a cancelled load stops. It is not a std::exception, so that

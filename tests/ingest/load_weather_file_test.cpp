@@ -397,8 +397,8 @@ TEST_F(LoadWeatherFileTest, ACancelledLoadStopsAtItsNextProgressPoint) {
   }
 }
 
-// Reads the database on a connection of its own whenever events run, as the
-// tracking cycle does while a load lets events run.
+// Reads the database on a connection of its own whenever events run, as
+// another program (vantrelctl closest) may while a load runs.
 class ReadingFrontend : public RecordingFrontend {
  public:
   explicit ReadingFrontend(fs::path database)
