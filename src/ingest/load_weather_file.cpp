@@ -32,6 +32,9 @@ constexpr const char* kNoWeatherText =
     "weather reports.";
 constexpr const char* kBusyText =
     "Weather is still loading; the new load was not started.";
+constexpr const char* kFolderBusyText =
+    "Another load or download of this program folder is running; the new "
+    "load was not started.";
 constexpr const char* kDownloadFileName = "tolm.txt";
 
 // Enough page cache that a load of a few thousand stations never spills to
@@ -89,6 +92,7 @@ struct Load {
   Frontend& frontend;
   Database& db;
   RandomSource& random;
+  bool& weather_replaced;
   LoadCounts counts;
 };
 
@@ -143,6 +147,7 @@ std::optional<LoadResult> ReplaceWeather(Load& load, const fs::path& file,
       DeriveWeatherLayers(load.db, load.random, load.counts, load.frontend);
   if (!any_row && load.state.FromDownload) return NoWeather(load);
   transaction->Commit();
+  load.weather_replaced = true;
   if (!any_row) return NoWeather(load);
   return std::nullopt;
 }
@@ -152,8 +157,11 @@ bool SelectStationsIsEmpty(Database& db) {
   return !any.Step();
 }
 
-LoadResult RunLoad(LoadState& state, const LoadEnvironment& env) {
-  const fs::path file = WeatherFilePath(state, env.program_folder);
+LoadResult RunLoad(LoadState& state, const LoadEnvironment& env,
+                   bool& weather_replaced) {
+  const fs::path file = state.FromDownload && !env.downloaded_file.empty()
+                            ? env.downloaded_file
+                            : WeatherFilePath(state, env.program_folder);
   // Read once, here: the file may be left unconverted (it cannot be
   // rewritten), and the load reads the converted text all the same.
   std::string text;
@@ -164,7 +172,7 @@ LoadResult RunLoad(LoadState& state, const LoadEnvironment& env) {
   std::optional<SeededRandom> own_random;
   RandomSource& random =
       env.random ? *env.random : own_random.emplace(SeededRandom::FromClock());
-  Load load{state, env.frontend, db, random, {}};
+  Load load{state, env.frontend, db, random, weather_replaced, {}};
 
   if (!state.FromDownload &&
       !env.frontend.AskYesNo(kProceedTitle, state.UseLastWeather
@@ -201,15 +209,29 @@ LoadResult LoadWeatherFile(LoadState& state, const LoadEnvironment& env) {
     env.frontend.ShowStatus(kBusyText);
     return {LoadOutcome::kRefused, false, {}};
   }
+  FolderLockRefusal refusal;
+  const std::optional<FolderLock> own_lock =
+      env.folder_lock != nullptr
+          ? std::nullopt
+          : FolderLock::TryTake(env.program_folder, &refusal);
+  if (env.folder_lock == nullptr && !own_lock) {
+    if (!refusal.busy) return {LoadOutcome::kFailed, false, refusal.reason};
+    env.frontend.ShowStatus(kFolderBusyText);
+    return {LoadOutcome::kRefused, false, refusal.reason};
+  }
   const BusyFlag busy(state.busy);
   env.frontend.ServePendingEvents();
+  bool weather_replaced = false;
+  LoadResult result;
   try {
-    return RunLoad(state, env);
+    result = RunLoad(state, env, weather_replaced);
   } catch (const std::exception& error) {
     // A failure before the commit leaves the previous weather whole; after
     // it, the previous station list stays until a load completes.
-    return {LoadOutcome::kFailed, false, error.what()};
+    result = {LoadOutcome::kFailed, false, error.what()};
   }
+  result.weather_replaced = weather_replaced;
+  return result;
 }
 
 }  // namespace vantrel

@@ -6,11 +6,15 @@
 // tells them whether to switch on the station tracking timer. The user hears
 // of the load only through the Frontend. The whole load runs in one
 // transaction, so a load that is cut off leaves the previous weather whole.
+// One load or download of a program folder runs at a time, across processes
+// (core/folder_lock.h): a load started while another holds the folder is
+// refused.
 #pragma once
 
 #include <filesystem>
 #include <string>
 
+#include "core/folder_lock.h"
 #include "core/frontend.h"
 #include "core/random.h"
 #include "weatherdb/station_list.h"
@@ -38,7 +42,10 @@ enum class LoadOutcome {
 struct LoadResult {
   LoadOutcome outcome = LoadOutcome::kFailed;
   bool start_tracking = false;  // switch on the 30-second tracking timer
-  std::string error;            // what failed, for kFileError and kFailed
+  std::string error;  // what failed, for kRefused, kFileError and kFailed
+  // The Weather table was emptied and refilled from the file, whatever came
+  // after (a download then puts its document in place of tolm.txt).
+  bool weather_replaced = false;
 };
 
 struct LoadEnvironment {
@@ -47,12 +54,20 @@ struct LoadEnvironment {
   // The draws of the load; a load seeds its own from the clock when none is
   // given.
   RandomSource* random = nullptr;
+  // The file a download load reads in place of tolm.txt: the fetched
+  // document, which waits beside tolm.txt until the load has committed.
+  // Empty: tolm.txt itself.
+  std::filesystem::path downloaded_file{};
+  // The folder's lock, when the caller holds it already (a download holds
+  // it from before its fetch to after its document is in place); otherwise
+  // the load takes it itself.
+  const FolderLock* folder_lock = nullptr;
 };
 
 LoadResult LoadWeatherFile(LoadState& state, const LoadEnvironment& env);
 
-// The file a load reads: tolm.txt in the program's folder for a download,
-// the chosen file otherwise.
+// The file a load reads when no downloaded file is given: tolm.txt in the
+// program's folder for a download, the chosen file otherwise.
 std::filesystem::path WeatherFilePath(const LoadState& state,
                                       const std::filesystem::path& folder);
 
