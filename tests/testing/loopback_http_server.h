@@ -1,8 +1,9 @@
 // A small HTTP server on 127.0.0.1 for tests of the download: each path gets
 // a scripted answer, including ones a real server gives only when something
 // goes wrong (a connection dropped half-way through the body, a server that
-// stops sending). It serves one connection at a time on a thread of its own
-// and stops when it is destroyed; a stalled answer waits at most `max_stall`.
+// stops sending or drips, a body without a length). It serves one connection
+// at a time on a thread of its own and stops when it is destroyed; a stalled
+// or dripping answer lasts at most `max_stall`.
 #pragma once
 
 #include <arpa/inet.h>
@@ -26,11 +27,15 @@ struct ScriptedAnswer {
     kWhole,         // status, headers and the whole body
     kCloseHalfway,  // announces the whole body, sends half of it, closes
     kStall,         // sends the headers and a little of the body, then nothing
+    kDrip,          // sends the body a byte at a time, `drip_interval` apart
+    kNoLength,      // sends the whole body without a length, then closes
   };
   int status = 200;
   std::string body;
   std::string extra_headers;  // each ending in "\r\n"
   Kind kind = Kind::kWhole;
+  std::string content_type = "text/plain";  // empty: no Content-Type
+  std::chrono::milliseconds drip_interval{100};
 };
 
 class LoopbackHttpServer {
@@ -72,12 +77,18 @@ class LoopbackHttpServer {
     std::lock_guard<std::mutex> lock(mutex_);
     answers_[path] = {status, std::move(body), std::move(extra_headers), kind};
   }
+  void Answer(const std::string& path, ScriptedAnswer answer) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    answers_[path] = std::move(answer);
+  }
 
   std::string Url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
   }
 
   int requests() const { return requests_; }
+  // The bytes of dripping answers sent so far.
+  int bytes_dripped() const { return bytes_dripped_; }
 
  private:
   bool Stopping() {
@@ -128,13 +139,30 @@ class LoopbackHttpServer {
   // server stops or `max_stall` has passed.
   void WaitForHangUp(int connection) {
     const auto deadline = std::chrono::steady_clock::now() + max_stall_;
-    char byte;
     while (!Stopping() && std::chrono::steady_clock::now() < deadline) {
-      pollfd waiting{connection, POLLIN, 0};
-      if (poll(&waiting, 1, 50) > 0 &&
-          recv(connection, &byte, 1, MSG_DONTWAIT) <= 0) {
+      if (HungUp(connection, std::chrono::milliseconds(50))) return;
+    }
+  }
+
+  // Whether the client closed the connection, waiting at most `wait`.
+  static bool HungUp(int connection, std::chrono::milliseconds wait) {
+    char byte;
+    pollfd waiting{connection, POLLIN, 0};
+    return poll(&waiting, 1, static_cast<int>(wait.count())) > 0 &&
+           recv(connection, &byte, 1, MSG_DONTWAIT) <= 0;
+  }
+
+  // Sends the body a byte at a time until it is all sent, the client hangs
+  // up, the server stops or `max_stall` has passed.
+  void Drip(int connection, const ScriptedAnswer& answer) {
+    const auto deadline = std::chrono::steady_clock::now() + max_stall_;
+    for (const char byte : answer.body) {
+      if (Stopping() || std::chrono::steady_clock::now() >= deadline ||
+          HungUp(connection, answer.drip_interval) ||
+          !SendAll(connection, &byte, 1)) {
         return;
       }
+      ++bytes_dripped_;
     }
   }
 
@@ -147,15 +175,23 @@ class LoopbackHttpServer {
         answer = found->second;
       }
     }
-    const std::string head =
-        "HTTP/1.1 " + std::to_string(answer.status) + " Scripted\r\n" +
-        "Content-Type: text/plain\r\nContent-Length: " +
-        std::to_string(answer.body.size()) + "\r\nConnection: close\r\n" +
-        answer.extra_headers + "\r\n";
+    std::string head =
+        "HTTP/1.1 " + std::to_string(answer.status) + " Scripted\r\n";
+    if (!answer.content_type.empty()) {
+      head += "Content-Type: " + answer.content_type + "\r\n";
+    }
+    if (answer.kind != ScriptedAnswer::Kind::kNoLength) {
+      head += "Content-Length: " + std::to_string(answer.body.size()) + "\r\n";
+    }
+    head += "Connection: close\r\n" + answer.extra_headers + "\r\n";
     if (!SendAll(connection, head.data(), head.size())) return;
     switch (answer.kind) {
       case ScriptedAnswer::Kind::kWhole:
+      case ScriptedAnswer::Kind::kNoLength:
         SendAll(connection, answer.body.data(), answer.body.size());
+        break;
+      case ScriptedAnswer::Kind::kDrip:
+        Drip(connection, answer);
         break;
       case ScriptedAnswer::Kind::kCloseHalfway:
         SendAll(connection, answer.body.data(), answer.body.size() / 2);
@@ -175,6 +211,7 @@ class LoopbackHttpServer {
   bool stopping_ = false;
   std::map<std::string, ScriptedAnswer> answers_;
   std::atomic<int> requests_{0};
+  std::atomic<int> bytes_dripped_{0};
 };
 
 }  // namespace vantrel::testing
