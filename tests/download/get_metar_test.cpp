@@ -1,6 +1,7 @@
 #include "download/get_metar.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
@@ -84,7 +85,9 @@ class GetMetarTest : public ::testing::Test {
 
 TEST_F(GetMetarTest, FetchesLoadsWithoutAQuestionAndTracks) {
   env_.random = &random_;
+  const mode_t old_mask = umask(022);
   const DownloadResult result = Get(server_.Url("/first.txt"));
+  umask(old_mask);
   EXPECT_TRUE(result.ok) << result.reason;
   EXPECT_TRUE(result.start_tracking);
   EXPECT_EQ(StoredIds(), (std::vector<std::string>{"EGLL", "KATL"}));
@@ -98,6 +101,13 @@ TEST_F(GetMetarTest, FetchesLoadsWithoutAQuestionAndTracks) {
   EXPECT_FALSE(load_.UseLastWeather);
   EXPECT_EQ(load_.station_list.entries.size(), 2u);
   EXPECT_FALSE(download_.fetching);
+  // tolm.txt is the document the load read (its line ends repaired or not),
+  // as readable as a new file is, and nothing is left beside it.
+  EXPECT_NE(MetarFile().find("EGLL 161150Z 24015G25KT"), std::string::npos);
+  EXPECT_EQ(fs::status(temp_.folder() / "tolm.txt").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write |
+                fs::perms::group_read | fs::perms::others_read);
+  EXPECT_TRUE(PartFiles().empty());
 }
 
 TEST_F(GetMetarTest, TheLinkGetsTheHourOfTheFetch) {
