@@ -1,13 +1,15 @@
 // A download of a 10 MB METAR document from a server on this machine: the
 // whole GetMetar (fetch, load, tracking step) beside the load of the same file
 // as "vantrelctl load" does it, and the fetch alone. Each reports the longest
-// time the window would have gone without serving its events.
+// time the window would have gone without serving its events. Then how long
+// a cancel takes to end a fetch from a server that drips a byte at a time.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "core/text_lines.h"
 #include "download/get_metar.h"
@@ -118,6 +120,47 @@ void BM_Fetch10MB(benchmark::State& state) {
   state.counters["longest_gap_ms"] = frontend.LongestGapMs();
 }
 BENCHMARK(BM_Fetch10MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The time from the cancel to the end of the fetch, with the transfer quiet
+// between the bytes of a dripping server: the iteration time is that span.
+void BM_CancelDrippingFetch(benchmark::State& state) {
+  using namespace std::chrono_literals;
+  bench::LoadFixture folder(1, 1);
+  testing::LoopbackHttpServer server(60s);
+  testing::ScriptedAnswer drip;
+  drip.body = std::string(100000, 'K');
+  drip.kind = testing::ScriptedAnswer::Kind::kDrip;
+  drip.drip_interval = 100ms;
+  server.Answer("/drip", drip);
+  double longest_ms = 0;
+  for (auto _ : state) {
+    CancelToken cancel;
+    FetchOptions options;
+    options.cancel = &cancel;
+    Clock::time_point cancelled;
+    std::thread canceller([&] {
+      std::this_thread::sleep_for(330ms);
+      cancelled = Clock::now();
+      cancel.Cancel();
+    });
+    const FetchResult result =
+        FetchToFile(server.Url("/drip"), folder.folder / "tolm.txt", options);
+    const Clock::time_point ended = Clock::now();
+    canceller.join();
+    if (!result.cancelled) {
+      state.SkipWithError(result.reason.c_str());
+      break;
+    }
+    const std::chrono::duration<double> took = ended - cancelled;
+    state.SetIterationTime(took.count());
+    longest_ms = std::max(longest_ms, took.count() * 1000);
+  }
+  state.counters["longest_cancel_ms"] = longest_ms;
+}
+BENCHMARK(BM_CancelDrippingFetch)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->UseManualTime();
 
 }  // namespace
 }  // namespace vantrel

@@ -108,10 +108,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries the executables link come from dpkg-shlibdeps; what they load
 # or read at run time is named here: libcurl (opened at the first download,
-# not linked), SQLite (opened by the first database connection, not linked),
+# not linked; 7.85 is the first that limits a transfer's protocols by name,
+# and the download refuses to run without that limit), SQLite (opened by the first database connection, not linked),
 # Qt's X11 platform plugin, the fonts of the status lines and the strip, the
 # speech data, the certificates of the https download links.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "libcurl4, libsqlite3-0, qt6-qpa-plugins, fonts-liberation, espeak-ng-data, ca-certificates")
+  "libcurl4 (>= 7.85.0), libsqlite3-0, qt6-qpa-plugins, fonts-liberation, espeak-ng-data, ca-certificates")
 include(CPack)

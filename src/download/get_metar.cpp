@@ -1,14 +1,17 @@
 #include "download/get_metar.h"
 
 #include <exception>
+#include <optional>
 
+#include "core/folder_lock.h"
 #include "download/link_list.h"
+#include "download/part_file.h"
 
 namespace vantrel {
 
 namespace {
 
-constexpr const char* kMetarFileName = "tolm.txt";
+constexpr const char* kMetarFileName = kDownloadedFileName;
 
 std::string LoadFailure(const LoadResult& result) {
   switch (result.outcome) {
@@ -22,40 +25,96 @@ std::string LoadFailure(const LoadResult& result) {
   }
 }
 
-DownloadResult Failed(Frontend& frontend, std::string reason) {
+DownloadResult Failed(Frontend& frontend, std::string reason,
+                      std::string note = {}) {
   frontend.ShowStatus(kDownloadErrorText);
-  return {false, std::move(reason), false};
+  DownloadResult result;
+  result.reason = std::move(reason);
+  result.note = std::move(note);
+  return result;
+}
+
+DownloadResult Refused(DownloadOutcome outcome, std::string reason) {
+  DownloadResult result;
+  result.outcome = outcome;
+  result.reason = std::move(reason);
+  return result;
+}
+
+// The fetched document loaded from its part file, and put in place of
+// tolm.txt when the load replaced the weather, even when a later step of the
+// load failed: the table and the file then hold the same document.
+DownloadResult LoadFetched(FetchResult& fetched, LoadState& load,
+                           const FolderLock& lock,
+                           const DownloadEnvironment& env) {
+  load.FromDownload = true;
+  load.UseLastWeather = false;
+  LoadEnvironment load_env{env.program_folder, env.frontend, env.random,
+                           env.cancel};
+  load_env.downloaded_file = fetched.document->path();
+  load_env.folder_lock = &lock;
+  const LoadResult loaded = LoadWeatherFile(load, load_env);
+  std::string install_failure;
+  if (loaded.weather_replaced && !fetched.document->Install(&install_failure)) {
+    install_failure =
+        "the weather was loaded, but tolm.txt was not replaced: " +
+        install_failure;
+  }
+  if (loaded.outcome != LoadOutcome::kCompleted) {
+    return Failed(env.frontend, LoadFailure(loaded), fetched.note);
+  }
+  if (!install_failure.empty()) {
+    DownloadResult result = Failed(env.frontend, install_failure, fetched.note);
+    result.start_tracking = loaded.start_tracking;
+    return result;
+  }
+  DownloadResult result;
+  result.ok = true;
+  result.outcome = DownloadOutcome::kCompleted;
+  result.start_tracking = loaded.start_tracking;
+  result.note = std::move(fetched.note);
+  return result;
 }
 
 }  // namespace
 
 FetchResult FetchMetarFile(std::string_view address,
                            const DownloadEnvironment& env) {
-  return FetchToFile(address, env.program_folder / kMetarFileName, env.fetch);
+  FetchOptions options = env.fetch;
+  if (options.cancel == nullptr) options.cancel = env.cancel;
+  return FetchToFile(address, env.program_folder / kMetarFileName, options);
 }
 
 DownloadResult GetMetar(std::string_view link, DownloadState& /*download*/,
                         LoadState& load, const DownloadEnvironment& env) {
+  FolderLockRefusal refusal;
+  std::optional<FolderLock> lock =
+      FolderLock::TryTake(env.program_folder, &refusal);
+  if (!lock) {
+    if (refusal.busy) return Refused(DownloadOutcome::kBusy, refusal.reason);
+    return Failed(env.frontend, refusal.reason);
+  }
+  RemoveLeftPartFiles(*lock);
   env.frontend.ShowStatus(kDownloadingText);
-  const FetchResult fetched = FetchMetarFile(ExpandLink(link, env.now()), env);
+  FetchResult fetched = FetchMetarFile(ExpandLink(link, env.now()), env);
+  if (fetched.cancelled) {
+    env.frontend.ShowStatus(kDownloadErrorText);
+    return Refused(DownloadOutcome::kCancelled, fetched.reason);
+  }
   if (!fetched.ok) return Failed(env.frontend, fetched.reason);
 
-  load.FromDownload = true;
-  load.UseLastWeather = false;
-  const LoadResult loaded =
-      LoadWeatherFile(load, LoadEnvironment{env.program_folder, env.frontend,
-                                            env.random, env.cancel});
-  if (loaded.outcome != LoadOutcome::kCompleted) {
-    return Failed(env.frontend, LoadFailure(loaded));
-  }
+  DownloadResult result = LoadFetched(fetched, load, *lock, env);
+  fetched.document.reset();  // removes the part file unless it is in place
+  lock.reset();
+  if (!result.ok) return result;
   try {
     if (env.UpdateClosestStation) env.UpdateClosestStation();
   } catch (const std::exception& error) {
-    DownloadResult result = Failed(env.frontend, error.what());
-    result.start_tracking = loaded.start_tracking;
-    return result;
+    DownloadResult failed = Failed(env.frontend, error.what(), result.note);
+    failed.start_tracking = result.start_tracking;
+    return failed;
   }
-  return {true, {}, loaded.start_tracking};
+  return result;
 }
 
 }  // namespace vantrel

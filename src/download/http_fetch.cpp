@@ -1,220 +1,466 @@
 #include "download/http_fetch.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <memory>
-#include <system_error>
+#include <utility>
 
 #include "core/text_lines.h"
 #include "download/curl_library.h"
+#include "download/metar_document.h"
+#include "download/transfer_watch.h"
 
 namespace vantrel {
 
 namespace {
 
 namespace fs = std::filesystem;
+using std::chrono::milliseconds;
 
 constexpr const char* kAllowedProtocols = "http,https";
 constexpr const char* kUserAgent = "Vantrel";
+// The longest the transfer waits on its sockets before it looks at the cancel
+// flag and the time limits again. libcurl's own progress callback comes only
+// about once a second while the connection is quiet.
+constexpr int kPollMilliseconds = 50;
+// libcurl's own deadline lies this far behind ours, so that ours, which says
+// why, comes first.
+constexpr milliseconds kDeadlineSlack{1000};
 
-// The file the document is written to until it is known to be whole.
-class PartFile {
- public:
-  explicit PartFile(const fs::path& destination) {
-    std::string pattern = destination.string() + ".XXXXXX";
-    fd_ = mkstemp(pattern.data());
-    if (fd_ >= 0) path_ = pattern;
-  }
-  ~PartFile() {
-    if (fd_ >= 0) close(fd_);
-    if (!path_.empty()) unlink(path_.c_str());
-  }
-  PartFile(const PartFile&) = delete;
-  PartFile& operator=(const PartFile&) = delete;
-
-  bool is_open() const { return fd_ >= 0; }
-  int64_t size() const { return size_; }
-
-  bool Write(const char* data, size_t length) {
-    if (!WriteAll(fd_, std::string_view(data, length))) {
-      write_error_ = errno;
-      return false;
-    }
-    size_ += static_cast<int64_t>(length);
-    return true;
-  }
-  int write_error() const { return write_error_; }
-
-  // Closes the file, gives it `mode` and renames it to `destination`; false
-  // with errno set when any step fails.
-  bool Install(const fs::path& destination, mode_t mode) {
-    const int fd = fd_;
-    fd_ = -1;
-    if (fchmod(fd, mode) != 0 || fsync(fd) != 0) {
-      const int error = errno;
-      close(fd);
-      errno = error;
-      return false;
-    }
-    if (close(fd) != 0) return false;
-    if (rename(path_.c_str(), destination.c_str()) != 0) return false;
-    path_.clear();
-    return true;
-  }
-
- private:
-  int fd_ = -1;
-  std::string path_;
-  int64_t size_ = 0;
-  int write_error_ = 0;
-};
-
-struct Sink {
-  PartFile& file;
-  int64_t max_bytes;
-  std::chrono::milliseconds stall_timeout;
-  bool too_large = false;
-  bool stalled = false;
-  curl_off_t bytes_seen = 0;
-  std::chrono::steady_clock::time_point last_byte =
-      std::chrono::steady_clock::now();
-};
-
-// Gives up a transfer that has moved no byte for the stall timeout. libcurl's
-// own low-speed check averages over several seconds, so a server that sends a
-// burst and then stops would be given that much longer.
-int CheckStall(void* user, curl_off_t, curl_off_t received, curl_off_t,
-               curl_off_t) {
-  Sink& sink = *static_cast<Sink*>(user);
-  const auto now = std::chrono::steady_clock::now();
-  if (received != sink.bytes_seen) {
-    sink.bytes_seen = received;
-    sink.last_byte = now;
-    return 0;
-  }
-  if (now - sink.last_byte < sink.stall_timeout) return 0;
-  sink.stalled = true;
-  return 1;
-}
-
-size_t WriteBody(char* data, size_t size, size_t count, void* user) {
-  Sink& sink = *static_cast<Sink*>(user);
-  const size_t length = size * count;
-  if (sink.file.size() + static_cast<int64_t>(length) > sink.max_bytes) {
-    sink.too_large = true;
-    return 0;
-  }
-  return sink.file.Write(data, length) ? length : 0;
-}
-
-// The mode a new file gets: read and write for everyone the umask allows.
-mode_t NewFileMode() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
+bool IsRedirect(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 ||
+         status == 308;
 }
 
 FetchResult Failure(std::string reason, long status = 0) {
-  return {false, status, std::move(reason)};
+  FetchResult result;
+  result.http_status = status;
+  result.reason = std::move(reason);
+  return result;
 }
 
-std::string SystemReason(std::string_view what, int error) {
-  return std::string(what) + ": " + std::strerror(error);
+// Sets libcurl's options, each checked: a libcurl that does not take one of
+// them (an older one, which knows no protocol limit by name) would fetch
+// with a limit missing, so the fetch does not start. The first refusal is
+// kept.
+class OptionSetter {
+ public:
+  OptionSetter(const CurlLibrary& api, CURL* curl) : api_(api), curl_(curl) {}
+
+  template <typename Value>
+  void Set(CURLoption option, Value value, const char* what) {
+    if (!failure_.empty()) return;
+    const CURLcode code = api_.easy_setopt(curl_, option, value);
+    if (code != CURLE_OK) {
+      failure_ = "libcurl does not take " + std::string(what) + " (" +
+                 api_.easy_strerror(code) + "); the download was not made";
+    }
+  }
+
+  const std::string& failure() const { return failure_; }
+
+ private:
+  const CurlLibrary& api_;
+  CURL* curl_;
+  std::string failure_;
+};
+
+// One fetch: each answer of the redirect chain in turn, its body filtered
+// into the part file when it is the document.
+class Transfer {
+ public:
+  Transfer(const CurlLibrary& api, CURL* easy, CURLM* multi,
+           const FetchOptions& options, PartFile& part)
+      : api_(api),
+        easy_(easy),
+        multi_(multi),
+        options_(options),
+        part_(part),
+        watch_(options) {}
+  Transfer(const Transfer&) = delete;
+  Transfer& operator=(const Transfer&) = delete;
+
+  // The options of the whole fetch; the reason when one is not taken.
+  std::string SetOptions();
+  FetchResult Run(std::string url);
+
+ private:
+  enum class Body { kNone, kDiscard, kKeep };
+
+  static size_t OnHeader(char* data, size_t size, size_t count, void* user);
+  static size_t OnBody(char* data, size_t size, size_t count, void* user);
+  static int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t,
+                        curl_off_t);
+
+  bool TakeHeader(std::string_view line);
+  bool HeadEnded();
+  bool TakeBody(std::string_view bytes);
+
+  void StartHop();
+  CURLcode Perform(const std::string& url);
+  CURLcode DoneResult();
+  std::optional<FetchResult> Ended(CURLcode code);
+  std::optional<FetchResult> Redirect(long redirects, std::string& url);
+  FetchResult Finish();
+
+  const CurlLibrary& api_;
+  CURL* easy_;
+  CURLM* multi_;
+  const FetchOptions& options_;
+  PartFile& part_;
+  TransferWatch watch_;
+  DocumentFilter filter_;
+  char error_buffer_[CURL_ERROR_SIZE] = "";
+  std::string kept_;  // the lines of the last piece of body that are kept
+
+  // Of the answer being received.
+  ResponseHead head_;
+  bool head_seen_ = false;
+  Body body_ = Body::kNone;
+  int64_t body_bytes_ = 0;
+  std::string head_refusal_;
+  std::string setup_failure_;  // an option or the multi handle failed
+  bool too_large_ = false;
+  int write_error_ = 0;
+};
+
+std::string Transfer::SetOptions() {
+  OptionSetter set(api_, easy_);
+  set.Set(CURLOPT_PROTOCOLS_STR, kAllowedProtocols,
+          "the limit to http and https (libcurl 7.85 or later has it)");
+  set.Set(CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols,
+          "the limit of redirects to http and https");
+  // Redirects are followed here, each new address checked first.
+  set.Set(CURLOPT_FOLLOWLOCATION, 0L, "not following redirects itself");
+  set.Set(CURLOPT_SSL_VERIFYPEER, 1L, "certificate verification");
+  set.Set(CURLOPT_SSL_VERIFYHOST, 2L, "host name verification");
+  set.Set(CURLOPT_NOSIGNAL, 1L, "working without signals");
+  set.Set(CURLOPT_CONNECTTIMEOUT_MS,
+          static_cast<long>(options_.connect_timeout.count()),
+          "the connect timeout");
+  set.Set(CURLOPT_NOPROGRESS, 0L, "the progress callback");
+  set.Set(CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress,
+          "the progress callback");
+  set.Set(CURLOPT_XFERINFODATA, this, "the progress callback");
+  set.Set(CURLOPT_MAXFILESIZE_LARGE,
+          static_cast<curl_off_t>(options_.max_bytes), "the size limit");
+  // The document as it is, never compressed: a compressed stream cut short
+  // can come with a length that matches it, and libcurl does not check that
+  // the stream ends.
+  set.Set(CURLOPT_ACCEPT_ENCODING, "identity", "asking for plain text");
+  set.Set(CURLOPT_HTTP_CONTENT_DECODING, 0L, "not decompressing");
+  set.Set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L, "hiding a proxy's answer");
+  set.Set(CURLOPT_USERAGENT, kUserAgent, "the user agent");
+  set.Set(CURLOPT_HEADERFUNCTION, &Transfer::OnHeader, "the header callback");
+  set.Set(CURLOPT_HEADERDATA, this, "the header callback");
+  set.Set(CURLOPT_WRITEFUNCTION, &Transfer::OnBody, "the write callback");
+  set.Set(CURLOPT_WRITEDATA, this, "the write callback");
+  set.Set(CURLOPT_ERRORBUFFER, error_buffer_, "the error buffer");
+  return set.failure();
 }
 
-void SetOptions(const CurlLibrary& api, CURL* curl, std::string_view url,
-                Sink& sink, const FetchOptions& options, char* error_buffer) {
-  const std::string address(url);
-  api.easy_setopt(curl, CURLOPT_URL, address.c_str());
-  api.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
-  api.easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
-  api.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  api.easy_setopt(curl, CURLOPT_MAXREDIRS, options.max_redirects);
-  api.easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  api.easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  api.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  api.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
-                  static_cast<long>(options.connect_timeout.count()));
-  api.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  api.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CheckStall);
-  api.easy_setopt(curl, CURLOPT_XFERINFODATA, &sink);
-  api.easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
-                  static_cast<curl_off_t>(options.max_bytes));
-  api.easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
-  api.easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
-  api.easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
-  api.easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-  api.easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
+size_t Transfer::OnHeader(char* data, size_t size, size_t count, void* user) {
+  Transfer& transfer = *static_cast<Transfer*>(user);
+  const size_t length = size * count;
+  transfer.watch_.Received(length);
+  return transfer.TakeHeader(std::string_view(data, length)) ? length : 0;
 }
 
-std::string CurlReason(const CurlLibrary& api, CURLcode code,
-                       const char* error_buffer, const Sink& sink,
-                       const FetchOptions& options) {
-  if (sink.too_large || code == CURLE_FILESIZE_EXCEEDED) {
-    return "the document is larger than " +
-           std::to_string(options.max_bytes >> 20) + " MB";
+size_t Transfer::OnBody(char* data, size_t size, size_t count, void* user) {
+  Transfer& transfer = *static_cast<Transfer*>(user);
+  const size_t length = size * count;
+  transfer.watch_.Received(length);
+  return transfer.TakeBody(std::string_view(data, length)) ? length : 0;
+}
+
+int Transfer::OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t,
+                         curl_off_t) {
+  return static_cast<Transfer*>(user)->watch_.Check() == TransferStop::kNone
+             ? 0
+             : 1;
+}
+
+// The status of a status line such as "HTTP/1.1 200 OK" or "HTTP/2 404".
+long ParseStatus(std::string_view line) {
+  const size_t space = line.find(' ');
+  long status = 0;
+  for (size_t at = space + 1;
+       space != std::string_view::npos && at < line.size() && at < space + 4;
+       ++at) {
+    if (!std::isdigit(static_cast<unsigned char>(line[at]))) return 0;
+    status = status * 10 + (line[at] - '0');
   }
-  if (code == CURLE_WRITE_ERROR && sink.file.write_error() != 0) {
-    return SystemReason("cannot write the document", sink.file.write_error());
+  return status;
+}
+
+std::string Lowercase(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }
-  if (sink.stalled) {
-    return "the server sent nothing for " +
-           std::to_string(options.stall_timeout.count()) + " s";
+  return lower;
+}
+
+void AppendValue(std::string& to, std::string_view value) {
+  if (!to.empty()) to += ", ";
+  to += value;
+}
+
+bool Transfer::TakeHeader(std::string_view line) {
+  if (line.rfind("HTTP/", 0) == 0) {
+    // A new answer begins (after an interim one such as 100 Continue).
+    head_ = ResponseHead{};
+    head_.status = ParseStatus(line);
+    body_ = Body::kNone;
+    return true;
   }
-  return error_buffer[0] != '\0' ? std::string(error_buffer)
-                                 : std::string(api.easy_strerror(code));
+  line = Trim(line, "\r\n");
+  if (line.empty()) return HeadEnded();
+  const size_t colon = line.find(':');
+  if (colon == std::string_view::npos) return true;
+  const std::string name = Lowercase(Trim(line.substr(0, colon)));
+  const std::string_view value = Trim(line.substr(colon + 1));
+  if (name == "content-type") {
+    head_.content_type = value;
+  } else if (name == "content-encoding") {
+    AppendValue(head_.content_encoding, value);
+  } else if (name == "transfer-encoding") {
+    AppendValue(head_.transfer_encoding, value);
+  }
+  return true;
+}
+
+// Decides, before the first byte of the body, what becomes of it: an answer
+// that is not the document ends the transfer here, so an error page is never
+// read whole.
+bool Transfer::HeadEnded() {
+  if (head_.status >= 100 && head_.status < 200) return true;
+  head_seen_ = true;
+  if (IsRedirect(head_.status)) {
+    body_ = Body::kDiscard;
+    return true;
+  }
+  if (std::optional<std::string> refusal = RefuseResponse(head_)) {
+    head_refusal_ = *std::move(refusal);
+    return false;
+  }
+  body_ = Body::kKeep;
+  return true;
+}
+
+bool Transfer::TakeBody(std::string_view bytes) {
+  body_bytes_ += static_cast<int64_t>(bytes.size());
+  if (body_bytes_ > options_.max_bytes) {
+    too_large_ = true;
+    return false;
+  }
+  if (body_ == Body::kDiscard) return true;
+  if (body_ != Body::kKeep) return false;
+  kept_.clear();
+  if (!filter_.Feed(bytes, kept_)) return false;
+  if (!part_.Write(kept_)) {
+    write_error_ = errno;
+    return false;
+  }
+  return true;
+}
+
+void Transfer::StartHop() {
+  watch_.StartHop();
+  head_ = ResponseHead{};
+  head_seen_ = false;
+  body_ = Body::kNone;
+  body_bytes_ = 0;
+  error_buffer_[0] = '\0';
+}
+
+CURLcode Transfer::DoneResult() {
+  int left = 0;
+  while (CURLMsg* message = api_.multi_info_read(multi_, &left)) {
+    if (message->msg == CURLMSG_DONE && message->easy_handle == easy_) {
+      return message->data.result;
+    }
+  }
+  return CURLE_RECV_ERROR;
+}
+
+// One request and its answer, through the multi handle: libcurl waits on the
+// sockets at most kPollMilliseconds at a time, so a cancel or a passed limit
+// ends the transfer within that time, however quiet the connection is.
+CURLcode Transfer::Perform(const std::string& url) {
+  OptionSetter set(api_, easy_);
+  set.Set(CURLOPT_URL, url.c_str(), "the address");
+  const milliseconds remaining = std::max(watch_.Remaining(), milliseconds(0));
+  set.Set(CURLOPT_TIMEOUT_MS,
+          static_cast<long>((remaining + kDeadlineSlack).count()),
+          "the deadline");
+  if (!set.failure().empty()) {
+    setup_failure_ = set.failure();
+    return CURLE_FAILED_INIT;
+  }
+  if (const CURLMcode added = api_.multi_add_handle(multi_, easy_);
+      added != CURLM_OK) {
+    setup_failure_ = std::string("the HTTP client cannot start: ") +
+                     api_.multi_strerror(added);
+    return CURLE_FAILED_INIT;
+  }
+  CURLcode result = CURLE_ABORTED_BY_CALLBACK;
+  while (watch_.Check() == TransferStop::kNone) {
+    int running = 0;
+    CURLMcode status = api_.multi_perform(multi_, &running);
+    if (status == CURLM_OK && running == 0) {
+      result = DoneResult();
+      break;
+    }
+    if (status == CURLM_OK) {
+      status = api_.multi_poll(multi_, nullptr, 0, kPollMilliseconds, nullptr);
+    }
+    if (status != CURLM_OK) {
+      setup_failure_ =
+          std::string("the HTTP client failed: ") + api_.multi_strerror(status);
+      result = CURLE_FAILED_INIT;
+      break;
+    }
+  }
+  api_.multi_remove_handle(multi_, easy_);
+  return result;
+}
+
+// Why the transfer of one answer failed, or nothing when it ended complete.
+std::optional<FetchResult> Transfer::Ended(CURLcode code) {
+  const long status = head_.status;
+  if (!setup_failure_.empty()) return Failure(setup_failure_, status);
+  if (watch_.stop() != TransferStop::kNone) {
+    FetchResult stopped = Failure(StopReason(watch_.stop(), options_), status);
+    stopped.cancelled = watch_.stop() == TransferStop::kCancelled;
+    return stopped;
+  }
+  if (too_large_ || code == CURLE_FILESIZE_EXCEEDED) {
+    return Failure("the document is larger than " +
+                       std::to_string(options_.max_bytes >> 20) + " MB",
+                   status);
+  }
+  if (write_error_ != 0) {
+    return Failure(std::string("cannot write the document: ") +
+                       std::strerror(write_error_),
+                   status);
+  }
+  if (!head_refusal_.empty()) return Failure(head_refusal_, status);
+  if (!filter_.refusal().empty()) return Failure(filter_.refusal(), status);
+  if (code == CURLE_OPERATION_TIMEDOUT &&
+      watch_.Elapsed() >= options_.deadline) {
+    return Failure(StopReason(TransferStop::kDeadline, options_), status);
+  }
+  if (code != CURLE_OK) {
+    return Failure(error_buffer_[0] != '\0'
+                       ? std::string(error_buffer_)
+                       : std::string(api_.easy_strerror(code)),
+                   status);
+  }
+  if (!head_seen_) return Failure("the server sent no answer");
+  return std::nullopt;
+}
+
+// Moves `url` on to where a redirect points; the reason when it may not be
+// followed.
+std::optional<FetchResult> Transfer::Redirect(long redirects,
+                                              std::string& url) {
+  const long status = head_.status;
+  char* location = nullptr;
+  if (api_.easy_getinfo(easy_, CURLINFO_REDIRECT_URL, &location) != CURLE_OK ||
+      location == nullptr) {
+    return Failure("the server answered HTTP " + std::to_string(status) +
+                       " without saying where the document went",
+                   status);
+  }
+  if (!IsWebAddress(location)) {
+    return Failure(
+        "the server redirected the download to an address that "
+        "is not http or https",
+        status);
+  }
+  if (redirects >= options_.max_redirects) {
+    return Failure("the server redirected the download more than " +
+                       std::to_string(options_.max_redirects) + " times",
+                   status);
+  }
+  url = location;
+  return std::nullopt;
+}
+
+FetchResult Transfer::Finish() {
+  curl_off_t length = -1;
+  if (api_.easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) !=
+      CURLE_OK) {
+    length = -1;
+  }
+  kept_.clear();
+  filter_.Finish(length >= 0, kept_);
+  if (!part_.Write(kept_)) {
+    return Failure(
+        std::string("cannot write the document: ") + std::strerror(errno),
+        head_.status);
+  }
+  std::string why;
+  if (!part_.Finish(&why)) return Failure(why, head_.status);
+  FetchResult result;
+  result.ok = true;
+  result.http_status = head_.status;
+  result.note = filter_.Note();
+  return result;
+}
+
+FetchResult Transfer::Run(std::string url) {
+  for (long redirects = 0;; ++redirects) {
+    StartHop();
+    if (std::optional<FetchResult> failure = Ended(Perform(url))) {
+      return *std::move(failure);
+    }
+    if (!IsRedirect(head_.status)) return Finish();
+    if (std::optional<FetchResult> refused = Redirect(redirects, url)) {
+      return *std::move(refused);
+    }
+  }
 }
 
 }  // namespace
 
+bool IsWebAddress(std::string_view url) {
+  const std::string start = Lowercase(url.substr(0, 8));
+  return start.rfind("http://", 0) == 0 || start.rfind("https://", 0) == 0;
+}
+
 FetchResult FetchToFile(std::string_view url, const fs::path& destination,
                         const FetchOptions& options) {
   if (url.empty()) return Failure("no address to fetch");
+  if (!IsWebAddress(url)) {
+    return Failure("the address must begin with http:// or https://");
+  }
   std::error_code error;
   const fs::file_status existing = fs::symlink_status(destination, error);
-  const bool exists = fs::exists(existing);
-  if (exists && !fs::is_regular_file(existing)) {
+  if (fs::exists(existing) && !fs::is_regular_file(existing)) {
     return Failure(destination.string() + " is not a plain file");
   }
-  const mode_t mode =
-      exists ? static_cast<mode_t>(existing.permissions() & fs::perms::mask)
-             : NewFileMode();
-
-  PartFile part(destination);
-  if (!part.is_open()) {
-    return Failure(
-        SystemReason("cannot write beside " + destination.string(), errno));
-  }
   std::string why;
-  const CurlLibrary* api = OpenCurlLibrary(&why);
+  const CurlLibrary* api =
+      options.curl != nullptr ? options.curl : OpenCurlLibrary(&why);
   if (api == nullptr) return Failure("the HTTP client cannot start: " + why);
-  const std::unique_ptr<CURL, void (*)(CURL*)> curl(api->easy_init(),
+  std::optional<PartFile> part = PartFile::Create(destination, &why);
+  if (!part) return Failure(why);
+  const std::unique_ptr<CURL, void (*)(CURL*)> easy(api->easy_init(),
                                                     api->easy_cleanup);
-  if (!curl) return Failure("the HTTP client cannot start");
-  Sink sink{part, options.max_bytes, options.stall_timeout};
-  char error_buffer[CURL_ERROR_SIZE] = "";
-  SetOptions(*api, curl.get(), url, sink, options, error_buffer);
-  const CURLcode code = api->easy_perform(curl.get());
-  long status = 0;
-  api->easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
-  if (code != CURLE_OK) {
-    return Failure(CurlReason(*api, code, error_buffer, sink, options), status);
+  const std::unique_ptr<CURLM, CURLMcode (*)(CURLM*)> multi(api->multi_init(),
+                                                            api->multi_cleanup);
+  if (!easy || !multi) return Failure("the HTTP client cannot start");
+  Transfer transfer(*api, easy.get(), multi.get(), options, *part);
+  if (const std::string failure = transfer.SetOptions(); !failure.empty()) {
+    return Failure(failure);
   }
-  if (status < 200 || status > 299) {
-    return Failure("the server answered HTTP " + std::to_string(status),
-                   status);
-  }
-  if (!part.Install(destination, mode)) {
-    return Failure(SystemReason("cannot store " + destination.string(), errno),
-                   status);
-  }
-  return {true, status, {}};
+  FetchResult result = transfer.Run(std::string(url));
+  if (result.ok) result.document.emplace(std::move(*part));
+  return result;
 }
 
 }  // namespace vantrel

@@ -1,38 +1,71 @@
-// One HTTP or HTTPS document fetched into a file, whole or not at all.
+// One HTTP or HTTPS document fetched into a part file beside its destination.
 //
-// The document is written to a uniquely named file beside the destination and
-// renamed over it only when the transfer ended complete with a 2xx status, so
-// a failed fetch (an error status, a dropped or stalled connection, a bad
-// address) leaves the previous file as it was. Only http and https are
-// spoken, also after a redirect, and TLS certificates are verified. The call
-// blocks until the transfer ends; it may run on any thread.
+// The document is written to a part file of its own (download/part_file.h),
+// which the result hands back only when the transfer ended complete with
+// status 200 and the answer is a METAR text document (download/
+// metar_document.h); the caller loads it from there and puts it in place.
+// Every other end (an error status, a refused document, a dropped, stalled,
+// too slow or cancelled transfer, a bad address) removes the part file and
+// says why. Only http and https are spoken: libcurl is limited to them, and
+// this code checks the address it starts with and each one it is redirected
+// to. TLS certificates are verified. A libcurl that refuses any option the
+// fetch sets is not used. The call blocks until the transfer ends, at most
+// the deadline; it may run on any thread, and another thread stops it at
+// once through the cancel token.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/cancel_token.h"
+#include "download/part_file.h"
+
 namespace vantrel {
+
+struct CurlLibrary;
 
 struct FetchOptions {
   std::chrono::milliseconds connect_timeout{15000};
   // A transfer that moves no byte for this long is given up.
   std::chrono::seconds stall_timeout{30};
+  // A transfer that moves fewer than `low_speed_bytes_per_second` on average
+  // over `low_speed_time` is given up: a server that drips a byte now and
+  // then never stalls, yet never ends either.
+  int64_t low_speed_bytes_per_second = 1024;
+  std::chrono::milliseconds low_speed_time{30000};
+  // The longest a whole fetch may take, redirects included.
+  std::chrono::milliseconds deadline{std::chrono::minutes(5)};
   long max_redirects = 5;
   // Far above any real METAR file; a larger document is refused.
   int64_t max_bytes = int64_t{64} << 20;
+  // Set by another thread to stop the fetch; it ends within a fraction of a
+  // second, removing its part file.
+  const CancelToken* cancel = nullptr;
+  // libcurl's functions; nullptr for the system's libcurl.
+  const CurlLibrary* curl = nullptr;
 };
 
 struct FetchResult {
   bool ok = false;
-  long http_status = 0;  // 0 when no response arrived
-  std::string reason;    // why the fetch failed, for the user
+  bool cancelled = false;  // stopped through the cancel token
+  long http_status = 0;    // of the last answer; 0 when none arrived
+  std::string reason;      // why the fetch failed, for the user
+  // What was left out of a document that was taken (lines that are not
+  // UTF-8, a last line that may have been cut off); empty when nothing was.
+  std::string note;
+  // The document, when ok: waiting in its part file beside the destination.
+  std::optional<PartFile> document;
 };
 
 FetchResult FetchToFile(std::string_view url,
                         const std::filesystem::path& destination,
                         const FetchOptions& options = {});
+
+// Whether `url` names an http or https address (the scheme in any case).
+bool IsWebAddress(std::string_view url);
 
 }  // namespace vantrel

@@ -29,9 +29,11 @@ void LoadLinks(std::vector<std::string>& links,
   const std::optional<std::string> text =
       ReadWholeFile(program_folder / kLinksFileName);
   if (!text) return;
-  LineReader lines(*text, LineEnds::kCrOrCrLf);
+  // Linux editors end lines at LF alone; no link holds a line end, so LF, CR
+  // LF and CR all end a line here.
+  LineReader lines(*text, LineEnds::kAnyNewline);
   while (const std::optional<std::string_view> line = lines.Next()) {
-    links.emplace_back(Trim(*line, " "));
+    links.emplace_back(Trim(*line, " \t"));
   }
 }
 

@@ -18,7 +18,8 @@ namespace vantrel {
 inline constexpr const char* kLinksFileName = "metlinks.txt";
 
 // Fills an empty `links` with the lines of metlinks.txt, in the file's order,
-// each without the spaces at its ends; an empty line gives an empty entry. A
+// each without the spaces and tabs at its ends; a line ends at LF, CR LF or
+// CR, and an empty line gives an empty entry. A
 // list that already holds an entry is left as it is, and a missing or
 // unreadable file leaves it empty.
 void LoadLinks(std::vector<std::string>& links,

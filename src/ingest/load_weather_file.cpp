@@ -30,6 +30,9 @@ constexpr const char* kNoWeatherText =
     "from the internet and choose Update Weather or load a flight plan that "
     "contains custom weather. Also confirm that your text file contains "
     "weather reports.";
+constexpr const char* kFolderBusyText =
+    "Another load or download of this program folder is running; the new "
+    "load was not started.";
 constexpr const char* kDownloadFileName = "tolm.txt";
 
 // Enough page cache that a load of a few thousand stations never spills to
@@ -110,6 +113,7 @@ struct Load {
   Frontend& frontend;
   Database& db;
   RandomSource& random;
+  bool& weather_replaced;
   LoadCounts counts;
 };
 
@@ -164,6 +168,7 @@ std::optional<LoadResult> ReplaceWeather(Load& load, const fs::path& file,
       DeriveWeatherLayers(load.db, load.random, load.counts, load.frontend);
   if (!any_row && load.state.FromDownload) return NoWeather(load);
   transaction->Commit();
+  load.weather_replaced = true;
   if (!any_row) return NoWeather(load);
   return std::nullopt;
 }
@@ -173,8 +178,11 @@ bool SelectStationsIsEmpty(Database& db) {
   return !any.Step();
 }
 
-LoadResult RunLoad(LoadState& state, const LoadEnvironment& env) {
-  const fs::path file = WeatherFilePath(state, env.program_folder);
+LoadResult RunLoad(LoadState& state, const LoadEnvironment& env,
+                   bool& weather_replaced) {
+  const fs::path file = state.FromDownload && !env.downloaded_file.empty()
+                            ? env.downloaded_file
+                            : WeatherFilePath(state, env.program_folder);
   // Read once, here: the file may be left unconverted (it cannot be
   // rewritten), and the load reads the converted text all the same.
   std::string text;
@@ -186,7 +194,7 @@ LoadResult RunLoad(LoadState& state, const LoadEnvironment& env) {
   RandomSource& random =
       env.random ? *env.random : own_random.emplace(SeededRandom::FromClock());
   CancelPoints points(env.frontend, env.cancel);
-  Load load{state, points, db, random, {}};
+  Load load{state, points, db, random, weather_replaced, {}};
 
   if (!state.FromDownload &&
       !env.frontend.AskYesNo(kProceedTitle, state.UseLastWeather
@@ -225,16 +233,30 @@ LoadResult LoadWeatherFile(LoadState& state, const LoadEnvironment& env) {
   if (env.cancel != nullptr && env.cancel->Cancelled()) {
     return {LoadOutcome::kCancelled, false, {}};
   }
+  FolderLockRefusal refusal;
+  const std::optional<FolderLock> own_lock =
+      env.folder_lock != nullptr
+          ? std::nullopt
+          : FolderLock::TryTake(env.program_folder, &refusal);
+  if (env.folder_lock == nullptr && !own_lock) {
+    if (!refusal.busy) return {LoadOutcome::kFailed, false, refusal.reason};
+    env.frontend.ShowStatus(kFolderBusyText);
+    return {LoadOutcome::kRefused, false, refusal.reason};
+  }
   env.frontend.ServePendingEvents();
+  bool weather_replaced = false;
+  LoadResult result;
   try {
-    return RunLoad(state, env);
+    result = RunLoad(state, env, weather_replaced);
   } catch (const LoadCancelled&) {
-    return {LoadOutcome::kCancelled, false, {}};
+    result = {LoadOutcome::kCancelled, false, {}};
   } catch (const std::exception& error) {
     // A failure before the commit leaves the previous weather whole; after
     // it, the previous station list stays until a load completes.
-    return {LoadOutcome::kFailed, false, error.what()};
+    result = {LoadOutcome::kFailed, false, error.what()};
   }
+  result.weather_replaced = weather_replaced;
+  return result;
 }
 
 }  // namespace vantrel

@@ -7,13 +7,17 @@
 // of the load only through the Frontend. The whole load runs in one
 // transaction, so a load that is cut off leaves the previous weather whole;
 // one asked to stop through its CancelToken stops at its next progress point
-// (where it shows a count or lets events run) and rolls back.
+// (where it shows a count or lets events run) and rolls back. One load or
+// download of a program folder runs at a time, across processes
+// (core/folder_lock.h): a load started while another holds the folder is
+// refused.
 #pragma once
 
 #include <filesystem>
 #include <string>
 
 #include "core/cancel_token.h"
+#include "core/folder_lock.h"
 #include "core/frontend.h"
 #include "core/random.h"
 #include "weatherdb/station_list.h"
@@ -32,6 +36,7 @@ enum class LoadOutcome {
   kCompleted,  // the weather is in place and the station list rebuilt
   kDeclined,   // the user answered No; nothing changed
   kCancelled,  // asked to stop before it committed; nothing changed
+  kRefused,    // another load or download of the folder runs; nothing done
   kNoWeather,  // no report in the file, or no stored weather to reuse
   kFileError,  // the file could not be read or the old rows not deleted
   kFailed,     // the line-end repair or the database failed
@@ -40,7 +45,10 @@ enum class LoadOutcome {
 struct LoadResult {
   LoadOutcome outcome = LoadOutcome::kFailed;
   bool start_tracking = false;  // switch on the 30-second tracking timer
-  std::string error;            // what failed, for kFileError and kFailed
+  std::string error;  // what failed, for kRefused, kFileError and kFailed
+  // The Weather table was emptied and refilled from the file, whatever came
+  // after (a download then puts its document in place of tolm.txt).
+  bool weather_replaced = false;
 };
 
 struct LoadEnvironment {
@@ -53,12 +61,20 @@ struct LoadEnvironment {
   // the new weather is committed the load no longer looks: the station list
   // is always rebuilt to match it.
   const CancelToken* cancel = nullptr;
+  // The file a download load reads in place of tolm.txt: the fetched
+  // document, which waits beside tolm.txt until the load has committed.
+  // Empty: tolm.txt itself.
+  std::filesystem::path downloaded_file{};
+  // The folder's lock, when the caller holds it already (a download holds
+  // it from before its fetch to after its document is in place); otherwise
+  // the load takes it itself.
+  const FolderLock* folder_lock = nullptr;
 };
 
 LoadResult LoadWeatherFile(LoadState& state, const LoadEnvironment& env);
 
-// The file a load reads: tolm.txt in the program's folder for a download,
-// the chosen file otherwise.
+// The file a load reads when no downloaded file is given: tolm.txt in the
+// program's folder for a download, the chosen file otherwise.
 std::filesystem::path WeatherFilePath(const LoadState& state,
                                       const std::filesystem::path& folder);
 

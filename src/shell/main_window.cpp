@@ -355,7 +355,8 @@ std::optional<std::string> Tolm::LoadAndTrack(const CancelToken& cancel) {
   // The load's last text is shown before the tracking step replaces it.
   frontend_.Flush();
   if (result.outcome == LoadOutcome::kCancelled) return "the load was stopped";
-  if (result.outcome == LoadOutcome::kFailed) {
+  if (result.outcome == LoadOutcome::kFailed ||
+      result.outcome == LoadOutcome::kRefused) {
     return result.error.empty() ? std::string("The load did not run.")
                                 : result.error;
   }

@@ -1,9 +1,12 @@
 #include "download/get_metar.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 
 #include "core/text_lines.h"
 #include "ingest/temp_weather_db.h"
@@ -58,6 +61,17 @@ class GetMetarTest : public ::testing::Test {
     return ReadWholeFile(temp_.folder() / "tolm.txt").value_or("(missing)");
   }
 
+  // The part files in the program folder.
+  std::vector<std::string> PartFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(temp_.folder())) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("tolm.txt.", 0) == 0) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
   testing::TempWeatherDb temp_;
   LoopbackHttpServer server_;
   RecordingFrontend frontend_;
@@ -71,7 +85,9 @@ class GetMetarTest : public ::testing::Test {
 
 TEST_F(GetMetarTest, FetchesLoadsWithoutAQuestionAndTracks) {
   env_.random = &random_;
+  const mode_t old_mask = umask(022);
   const DownloadResult result = Get(server_.Url("/first.txt"));
+  umask(old_mask);
   EXPECT_TRUE(result.ok) << result.reason;
   EXPECT_TRUE(result.start_tracking);
   EXPECT_EQ(StoredIds(), (std::vector<std::string>{"EGLL", "KATL"}));
@@ -84,6 +100,13 @@ TEST_F(GetMetarTest, FetchesLoadsWithoutAQuestionAndTracks) {
   EXPECT_TRUE(load_.FromDownload);
   EXPECT_FALSE(load_.UseLastWeather);
   EXPECT_EQ(load_.station_list.entries.size(), 2u);
+  // tolm.txt is the document the load read (its line ends repaired or not),
+  // as readable as a new file is, and nothing is left beside it.
+  EXPECT_NE(MetarFile().find("EGLL 161150Z 24015G25KT"), std::string::npos);
+  EXPECT_EQ(fs::status(temp_.folder() / "tolm.txt").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write |
+                fs::perms::group_read | fs::perms::others_read);
+  EXPECT_TRUE(PartFiles().empty());
 }
 
 TEST_F(GetMetarTest, TheLinkGetsTheHourOfTheFetch) {
@@ -97,53 +120,332 @@ TEST_F(GetMetarTest, TheLinkGetsTheHourOfTheFetch) {
   EXPECT_EQ(StoredIds(), std::vector<std::string>{"KJFK"});
 }
 
-// Each failure comes after a good download: the weather, the station list and
-// tolm.txt stay as that download left them.
-TEST_F(GetMetarTest, FailuresKeepTheWeatherAndSaySo) {
+// What one served document must leave behind, against the weather and the
+// tolm.txt of a good download made just before it.
+struct ServedRow {
+  const char* what;
+  ScriptedAnswer answer;
+  // Loaded: the weather is the new document's and tolm.txt holds
+  // `metar_file`; otherwise both stay as the good download left them.
+  bool loaded;
+  std::vector<std::string> ids;
+  std::string metar_file;
+  const char* reason_part;          // of a refusal
+  const char* note_part;            // of what was left out
+  const char* setup_sql = nullptr;  // run before the download, undone after
+};
+
+ScriptedAnswer Served(int status, std::string body,
+                      std::string content_type = "text/plain",
+                      std::string extra_headers = {},
+                      Kind kind = Kind::kWhole) {
+  ScriptedAnswer answer;
+  answer.status = status;
+  answer.body = std::move(body);
+  answer.content_type = std::move(content_type);
+  answer.extra_headers = std::move(extra_headers);
+  answer.kind = kind;
+  return answer;
+}
+
+constexpr const char* kJfk = "KJFK 161251Z 31015KT 10SM CLR 08/M04 A3012";
+constexpr const char* kAtl =
+    "KATL 161152Z 18010KT 10SM FEW050 SCT250 22/10 A2992";
+
+// Bytes as a binary file holds them, NUL bytes among them.
+std::string Binary(size_t size) {
+  std::string bytes(size, '\0');
+  uint32_t state = 12345;
+  for (char& byte : bytes) {
+    state = state * 1103515245u + 12345u;
+    byte = static_cast<char>(state >> 24);
+  }
+  return bytes;
+}
+
+std::string Repeat(const std::string& line, int times) {
+  std::string lines;
+  for (int i = 0; i < times; ++i) lines += line;
+  return lines;
+}
+
+std::vector<ServedRow> ServedRows() {
+  const std::string jfk = std::string(kJfk) + "\r\n";
+  const std::string atl = std::string(kAtl) + "\r\n";
+  return {
+      {"a 200 text/html page that holds one METAR line",
+       Served(200, "<html><body><pre>\n" + jfk + "</pre></body></html>\n",
+              "text/html"),
+       false,
+       {},
+       {},
+       "web page (text/html)",
+       ""},
+      {"one METAR line sent as text/html",
+       Served(200, jfk, "text/html; charset=utf-8"),
+       false,
+       {},
+       {},
+       "web page",
+       ""},
+      {"a body with NUL bytes",
+       Served(200, jfk + std::string("\0\0", 2) + atl),
+       false,
+       {},
+       {},
+       "NUL byte",
+       ""},
+      {"a line that is not UTF-8",
+       Served(200, jfk +
+                       "EGLL 161150Z \xff\xfe 24015G25KT 9999 BKN012 12/10 "
+                       "Q1008\r\n" +
+                       atl),
+       true,
+       {"KATL", "KJFK"},
+       jfk + atl,
+       "",
+       "1 line that is not valid UTF-8 left out"},
+      {"an HTML page sent as text",
+       Served(200, "\r\n  <!DOCTYPE html>\n<html>" + jfk + "</html>\n"),
+       false,
+       {},
+       {},
+       "markup",
+       ""},
+      {"an empty 200", Served(200, ""), false, {}, {}, "no weather report", ""},
+      {"a 204", Served(204, ""), false, {}, {}, "HTTP 204", ""},
+      {"200 KB of binary",
+       Served(200, Binary(200 * 1024), "application/octet-stream"),
+       false,
+       {},
+       {},
+       "NUL byte",
+       ""},
+      {"junk text",
+       Served(200, "Service temporarily unavailable\r\nTry again\r\n"),
+       false,
+       {},
+       {},
+       "no weather report",
+       ""},
+      {"no length, and the connection closed mid-line",
+       Served(200, jfk + "KATL 161152Z 18010KT 0", "text/plain", {},
+              Kind::kNoLength),
+       true,
+       {"KJFK"},
+       jfk,
+       "",
+       "no line end"},
+      // Ten lines, so that the load reads it as it is, without a line-end
+      // repair that would end its last line.
+      {"a whole document whose last line has no line end",
+       Served(200, Repeat(jfk, 10) + kAtl, "application/octet-stream"),
+       true,
+       {"KATL", "KJFK"},
+       Repeat(jfk, 10) + kAtl,
+       "",
+       ""},
+      {"a gzip body cut short, with a matching length",
+       Served(200, std::string("\x1f\x8b\x08\x00\x00\x00", 6), "text/plain",
+              "Content-Encoding: gzip\r\n"),
+       false,
+       {},
+       {},
+       "coding \"gzip\"",
+       ""},
+      {"a deflate body",
+       Served(200, "x\x9c\xcb", "text/plain", "Content-Encoding: deflate\r\n"),
+       false,
+       {},
+       {},
+       "coding \"deflate\"",
+       ""},
+      {"a 206 Partial Content",
+       Served(206, jfk, "text/plain", "Content-Range: bytes 0-43/4000\r\n"),
+       false,
+       {},
+       {},
+       "HTTP 206",
+       ""},
+      {"a JSON answer",
+       Served(200, "{\"error\": \"quota\"}", "application/json"),
+       false,
+       {},
+       {},
+       "application/json",
+       ""},
+      {"a 500 page",
+       Served(500, "<html>oops</html>", "text/html"),
+       false,
+       {},
+       {},
+       "HTTP 500",
+       ""},
+      {"a load that fails part-way, as on a full disk",
+       Served(200, jfk + atl),
+       false,
+       {},
+       {},
+       "disk is full",
+       "",
+       "CREATE TRIGGER full BEFORE DELETE ON Weather BEGIN "
+       "SELECT RAISE(ABORT, 'database or disk is full'); END"},
+  };
+}
+
+// Each served document comes after a good download: either it is loaded and
+// becomes tolm.txt, or the weather, the station list and tolm.txt stay as
+// that download left them; never one without the other, and never a part
+// file left behind.
+TEST_F(GetMetarTest, EachServedDocumentKeepsTheWeatherAndTolmTxtTogether) {
+  const std::vector<std::string> first_ids{"EGLL", "KATL"};
+  for (const ServedRow& row : ServedRows()) {
+    ASSERT_TRUE(Get(server_.Url("/first.txt")).ok) << row.what;
+    const std::string first_file = MetarFile();
+    server_.Answer("/served", row.answer);
+    if (row.setup_sql != nullptr)
+      Database(temp_.database()).Execute(row.setup_sql);
+    frontend_.statuses.clear();
+    const DownloadResult result = Get(server_.Url("/served"));
+    if (row.setup_sql != nullptr) {
+      Database(temp_.database()).Execute("DROP TRIGGER full");
+    }
+
+    EXPECT_EQ(result.ok, row.loaded) << row.what << ": " << result.reason;
+    EXPECT_EQ(result.outcome, row.loaded ? DownloadOutcome::kCompleted
+                                         : DownloadOutcome::kFailed)
+        << row.what;
+    EXPECT_NE(result.reason.find(row.reason_part), std::string::npos)
+        << row.what << ": " << result.reason;
+    EXPECT_NE(result.note.find(row.note_part), std::string::npos)
+        << row.what << ": " << result.note;
+    if (row.note_part[0] == '\0') {
+      EXPECT_EQ(result.note, "") << row.what;
+    }
+    const std::vector<std::string>& ids = row.loaded ? row.ids : first_ids;
+    EXPECT_EQ(StoredIds(), ids) << row.what;
+    EXPECT_EQ(load_.station_list.entries.size(), ids.size()) << row.what;
+    EXPECT_EQ(MetarFile(), row.loaded ? row.metar_file : first_file)
+        << row.what;
+    EXPECT_EQ(frontend_.LastStatus(),
+              row.loaded ? "Done Processing " + std::to_string(ids.size()) +
+                               " stations."
+                         : std::string(kDownloadErrorText))
+        << row.what;
+    EXPECT_TRUE(PartFiles().empty()) << row.what;
+  }
+  EXPECT_TRUE(frontend_.messages.empty());
+  EXPECT_TRUE(frontend_.questions.empty());
+}
+
+// Failures of the transfer itself, before any document.
+TEST_F(GetMetarTest, FailedTransfersKeepTheWeatherAndSaySo) {
   ASSERT_TRUE(Get(server_.Url("/first.txt")).ok);
   const std::string first_file = MetarFile();
   const std::string body(6000, 'K');
-  server_.Answer("/500", 500, kSecondDocument);
   server_.Answer("/half", 200, std::string(kSecondDocument) + body, "",
                  Kind::kCloseHalfway);
   server_.Answer("/stall", 200, std::string(kSecondDocument) + body, "",
                  Kind::kStall);
   server_.Answer("/to-file", 302, "", "Location: file:///etc/passwd\r\n");
-  server_.Answer("/html", 200,
-                 "<html><head><title>503</title></head>\n"
-                 "<body>Try again later</body></html>\n");
-  server_.Answer("/empty", 200, "");
-
-  const struct {
-    std::string link;
-    bool file_kept;  // a whole 2xx document does replace tolm.txt
-  } cases[] = {
-      {server_.Url("/missing"), true},
-      {server_.Url("/500"), true},
-      {server_.Url("/half"), true},
-      {server_.Url("/stall"), true},
-      {server_.Url("/to-file"), true},
-      {"", true},
-      {"http://", true},
-      {server_.Url("/html"), false},
-      {server_.Url("/empty"), false},
-  };
-  for (const auto& c : cases) {
+  for (const std::string& link :
+       {server_.Url("/missing"), server_.Url("/half"), server_.Url("/stall"),
+        server_.Url("/to-file"), std::string(), std::string("http://"),
+        std::string("file:///etc/passwd")}) {
     frontend_.statuses.clear();
-    const DownloadResult result = Get(c.link);
-    EXPECT_FALSE(result.ok) << c.link;
-    EXPECT_FALSE(result.reason.empty()) << c.link;
-    EXPECT_EQ(frontend_.LastStatus(), kDownloadErrorText) << c.link;
-    EXPECT_EQ(StoredIds(), (std::vector<std::string>{"EGLL", "KATL"}))
-        << c.link;
-    EXPECT_EQ(load_.station_list.entries.size(), 2u) << c.link;
-    if (c.file_kept) {
-      EXPECT_EQ(MetarFile(), first_file) << c.link;
-    }
+    const DownloadResult result = Get(link);
+    EXPECT_FALSE(result.ok) << link;
+    EXPECT_EQ(result.outcome, DownloadOutcome::kFailed) << link;
+    EXPECT_FALSE(result.reason.empty()) << link;
+    EXPECT_EQ(frontend_.LastStatus(), kDownloadErrorText) << link;
+    EXPECT_EQ(StoredIds(), (std::vector<std::string>{"EGLL", "KATL"})) << link;
+    EXPECT_EQ(MetarFile(), first_file) << link;
+    EXPECT_TRUE(PartFiles().empty()) << link;
   }
   EXPECT_EQ(tracking_steps_, 1) << "only the good download tracks";
-  EXPECT_TRUE(frontend_.messages.empty());
-  EXPECT_TRUE(frontend_.questions.empty());
+}
+
+TEST_F(GetMetarTest, ACancelStopsADripAndChangesNothing) {
+  ASSERT_TRUE(Get(server_.Url("/first.txt")).ok);
+  const std::string first_file = MetarFile();
+  ScriptedAnswer drip =
+      Served(200, std::string(kSecondDocument) + std::string(100000, 'K'));
+  drip.kind = Kind::kDrip;
+  drip.drip_interval = 20ms;
+  server_.Answer("/drip", drip);
+  CancelToken cancel;
+  env_.fetch.cancel = &cancel;
+  env_.fetch.stall_timeout = std::chrono::seconds(60);
+  std::thread canceller([&] {
+    for (int tries = 0; tries < 500 && server_.bytes_dripped() < 3; ++tries) {
+      std::this_thread::sleep_for(10ms);
+    }
+    cancel.Cancel();
+  });
+  const DownloadResult result = Get(server_.Url("/drip"));
+  canceller.join();
+  EXPECT_EQ(result.outcome, DownloadOutcome::kCancelled);
+  EXPECT_EQ(result.reason, "the download was stopped");
+  EXPECT_EQ(StoredIds(), (std::vector<std::string>{"EGLL", "KATL"}));
+  EXPECT_EQ(MetarFile(), first_file);
+  EXPECT_TRUE(PartFiles().empty());
+  EXPECT_EQ(tracking_steps_, 1);
+}
+
+// A scheduled download that comes while a file load waits for the user's
+// answer fetches nothing: the load holds the folder until it ends.
+TEST_F(GetMetarTest, ADownloadWhileAFileLoadAsksIsRefusedWithoutAFetch) {
+  ASSERT_TRUE(Get(server_.Url("/first.txt")).ok);
+  const std::string first_file = MetarFile();
+  class AskingFrontend : public RecordingFrontend {
+   public:
+    std::function<void()> on_ask;
+    bool AskYesNo(std::string_view title, std::string_view text) override {
+      if (on_ask) std::exchange(on_ask, nullptr)();
+      return RecordingFrontend::AskYesNo(title, text);
+    }
+  } frontend;
+  const fs::path chosen = temp_.folder() / "chosen.txt";
+  std::ofstream(chosen, std::ios::binary) << kSecondDocument;
+  DownloadResult during_question;
+  DownloadState download;
+  frontend.on_ask = [&] {
+    during_question =
+        GetMetar(server_.Url("/first.txt"), download, load_, env_);
+  };
+  LoadState file_load;
+  file_load.WeatherFileName = chosen;
+  const LoadResult loaded =
+      LoadWeatherFile(file_load, LoadEnvironment{temp_.folder(), frontend});
+  EXPECT_EQ(loaded.outcome, LoadOutcome::kDeclined);
+  EXPECT_EQ(during_question.outcome, DownloadOutcome::kBusy);
+  EXPECT_EQ(during_question.reason, kFolderBusyReason);
+  EXPECT_EQ(server_.requests(), 1) << "only the first download fetched";
+  EXPECT_EQ(MetarFile(), first_file);
+  EXPECT_EQ(StoredIds(), (std::vector<std::string>{"EGLL", "KATL"}));
+  // Once the load has ended, downloads run again.
+  EXPECT_TRUE(Get(server_.Url("/first.txt")).ok);
+}
+
+// Part files a crash left are removed by the next download; a file of the
+// user's that merely looks like one by its name is kept.
+TEST_F(GetMetarTest, PartFilesLeftByACrashAreRemovedByTheNextDownload) {
+  const auto write = [&](const char* name, fs::perms mode) {
+    std::ofstream(temp_.folder() / name) << "left\n";
+    fs::permissions(temp_.folder() / name, mode);
+  };
+  const fs::perms owner = fs::perms::owner_read | fs::perms::owner_write;
+  write("tolm.txt.aB3dE9", owner);
+  write("tolm.txt.backup",
+        owner | fs::perms::group_read | fs::perms::others_read);
+  write("tolm.txt.toolong", owner);
+  write("kept.txt", owner);
+  fs::create_symlink(temp_.folder() / "kept.txt",
+                     temp_.folder() / "tolm.txt.Zz9Yy8");
+  ASSERT_TRUE(Get(server_.Url("/first.txt")).ok);
+  EXPECT_EQ(PartFiles(),
+            (std::vector<std::string>{"tolm.txt.Zz9Yy8", "tolm.txt.backup",
+                                      "tolm.txt.toolong"}));
 }
 
 TEST_F(GetMetarTest, AFailedTrackingStepSaysSo) {

@@ -26,9 +26,12 @@ TEST(LoadLinksTest, ReadsLinesTrimmedInFileOrder) {
        {"http://a/x.txt", "http://b/y.txt"}},
       {"http://a\r\n\r\n   \r\nhttp://b", {"http://a", "", "", "http://b"}},
       {"http://a\rhttp://b\r", {"http://a", "http://b"}},
-      // A lone LF stays inside its line, as in every text file of the system.
-      {"http://a\nhttp://b\r\n", {"http://a\nhttp://b"}},
-      {"\thttp://a\t\r\n", {"\thttp://a\t"}},
+      // As Linux editors write it: LF line ends, tabs for indenting.
+      {"http://a\nhttp://b\n", {"http://a", "http://b"}},
+      {"http://a\nhttp://b\r\nhttp://c\rhttp://d",
+       {"http://a", "http://b", "http://c", "http://d"}},
+      {"http://a\n\nhttp://b\n", {"http://a", "", "http://b"}},
+      {"\thttp://a\t\r\n \t http://b \t\n", {"http://a", "http://b"}},
       {"", {}},
   };
   for (const auto& c : cases) {

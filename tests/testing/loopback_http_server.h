@@ -1,9 +1,9 @@
 // A small HTTP server on 127.0.0.1 for tests of the download: each path gets
 // a scripted answer, including ones a real server gives only when something
 // goes wrong (a connection dropped half-way through the body, a server that
-// stops sending, one that sends a little at a time). It serves one
-// connection at a time on a thread of its own and stops when it is
-// destroyed; a stalled answer waits at most `max_stall`.
+// stops sending or drips, a body without a length). It serves one connection
+// at a time on a thread of its own and stops when it is destroyed; a stalled
+// or dripping answer lasts at most `max_stall`.
 #pragma once
 
 #include <arpa/inet.h>
@@ -28,14 +28,17 @@ struct ScriptedAnswer {
     kWhole,         // status, headers and the whole body
     kCloseHalfway,  // announces the whole body, sends half of it, closes
     kStall,         // sends the headers and a little of the body, then nothing
-    kDrip,          // sends the whole body a piece at a time, with pauses
+    kDrip,          // sends the body `drip_piece` bytes at a time,
+                    // `drip_interval` apart
+    kNoLength,      // sends the whole body without a length, then closes
   };
   int status = 200;
   std::string body;
   std::string extra_headers;  // each ending in "\r\n"
   Kind kind = Kind::kWhole;
-  size_t drip_piece = 0;  // kDrip: bytes a piece
-  std::chrono::milliseconds drip_pause{0};
+  std::string content_type = "text/plain";  // empty: no Content-Type
+  std::chrono::milliseconds drip_interval{100};
+  size_t drip_piece = 1;
 };
 
 class LoopbackHttpServer {
@@ -75,16 +78,21 @@ class LoopbackHttpServer {
               std::string extra_headers = {},
               ScriptedAnswer::Kind kind = ScriptedAnswer::Kind::kWhole) {
     std::lock_guard<std::mutex> lock(mutex_);
-    answers_[path] = {
-        status, std::move(body), std::move(extra_headers), kind, 0, {}};
+    answers_[path] = {status, std::move(body), std::move(extra_headers), kind};
   }
-
   // A whole 200 answer sent `piece` bytes at a time, `pause` apart.
   void Drip(const std::string& path, std::string body, size_t piece,
             std::chrono::milliseconds pause) {
+    ScriptedAnswer answer;
+    answer.body = std::move(body);
+    answer.kind = ScriptedAnswer::Kind::kDrip;
+    answer.drip_interval = pause;
+    answer.drip_piece = piece;
+    Answer(path, std::move(answer));
+  }
+  void Answer(const std::string& path, ScriptedAnswer answer) {
     std::lock_guard<std::mutex> lock(mutex_);
-    answers_[path] = {
-        200, std::move(body), "", ScriptedAnswer::Kind::kDrip, piece, pause};
+    answers_[path] = std::move(answer);
   }
 
   std::string Url(const std::string& path) const {
@@ -92,6 +100,8 @@ class LoopbackHttpServer {
   }
 
   int requests() const { return requests_; }
+  // The bytes of dripping answers sent so far.
+  int bytes_dripped() const { return bytes_dripped_; }
 
  private:
   bool Stopping() {
@@ -142,45 +152,61 @@ class LoopbackHttpServer {
   // server stops or `max_stall` has passed.
   void WaitForHangUp(int connection) {
     const auto deadline = std::chrono::steady_clock::now() + max_stall_;
-    char byte;
     while (!Stopping() && std::chrono::steady_clock::now() < deadline) {
-      pollfd waiting{connection, POLLIN, 0};
-      if (poll(&waiting, 1, 50) > 0 &&
-          recv(connection, &byte, 1, MSG_DONTWAIT) <= 0) {
-        return;
-      }
+      if (HungUp(connection, std::chrono::milliseconds(50))) return;
     }
   }
 
+  // Whether the client closed the connection, waiting at most `wait`.
+  static bool HungUp(int connection, std::chrono::milliseconds wait) {
+    char byte;
+    pollfd waiting{connection, POLLIN, 0};
+    return poll(&waiting, 1, static_cast<int>(wait.count())) > 0 &&
+           recv(connection, &byte, 1, MSG_DONTWAIT) <= 0;
+  }
+
+  // Sends the body a piece at a time until it is all sent, the client hangs
+  // up, the server stops or `max_stall` has passed.
   void Drip(int connection, const ScriptedAnswer& answer) {
+    const auto deadline = std::chrono::steady_clock::now() + max_stall_;
     const size_t piece = std::max<size_t>(answer.drip_piece, 1);
-    for (size_t sent = 0; sent < answer.body.size() && !Stopping();
-         sent += piece) {
-      if (sent > 0) std::this_thread::sleep_for(answer.drip_pause);
+    for (size_t sent = 0; sent < answer.body.size(); sent += piece) {
       const size_t length = std::min(piece, answer.body.size() - sent);
-      if (!SendAll(connection, answer.body.data() + sent, length)) return;
+      if (Stopping() || std::chrono::steady_clock::now() >= deadline ||
+          HungUp(connection, answer.drip_interval) ||
+          !SendAll(connection, answer.body.data() + sent, length)) {
+        return;
+      }
+      bytes_dripped_ += static_cast<int>(length);
     }
   }
 
   void Reply(int connection, const std::string& path) {
     ++requests_;
-    ScriptedAnswer answer{
-        404, "not here\n", "", ScriptedAnswer::Kind::kWhole, 0, {}};
+    ScriptedAnswer answer{404, "not here\n", "", ScriptedAnswer::Kind::kWhole};
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (const auto found = answers_.find(path); found != answers_.end()) {
         answer = found->second;
       }
     }
-    const std::string head =
-        "HTTP/1.1 " + std::to_string(answer.status) + " Scripted\r\n" +
-        "Content-Type: text/plain\r\nContent-Length: " +
-        std::to_string(answer.body.size()) + "\r\nConnection: close\r\n" +
-        answer.extra_headers + "\r\n";
+    std::string head =
+        "HTTP/1.1 " + std::to_string(answer.status) + " Scripted\r\n";
+    if (!answer.content_type.empty()) {
+      head += "Content-Type: " + answer.content_type + "\r\n";
+    }
+    if (answer.kind != ScriptedAnswer::Kind::kNoLength) {
+      head += "Content-Length: " + std::to_string(answer.body.size()) + "\r\n";
+    }
+    head += "Connection: close\r\n" + answer.extra_headers + "\r\n";
     if (!SendAll(connection, head.data(), head.size())) return;
     switch (answer.kind) {
       case ScriptedAnswer::Kind::kWhole:
+      case ScriptedAnswer::Kind::kNoLength:
         SendAll(connection, answer.body.data(), answer.body.size());
+        break;
+      case ScriptedAnswer::Kind::kDrip:
+        Drip(connection, answer);
         break;
       case ScriptedAnswer::Kind::kCloseHalfway:
         SendAll(connection, answer.body.data(), answer.body.size() / 2);
@@ -188,9 +214,6 @@ class LoopbackHttpServer {
       case ScriptedAnswer::Kind::kStall:
         SendAll(connection, answer.body.data(), answer.body.size() / 4);
         WaitForHangUp(connection);
-        break;
-      case ScriptedAnswer::Kind::kDrip:
-        Drip(connection, answer);
         break;
     }
   }
@@ -203,6 +226,7 @@ class LoopbackHttpServer {
   bool stopping_ = false;
   std::map<std::string, ScriptedAnswer> answers_;
   std::atomic<int> requests_{0};
+  std::atomic<int> bytes_dripped_{0};
 };
 
 }  // namespace vantrel::testing

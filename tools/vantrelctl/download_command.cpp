@@ -1,26 +1,88 @@
-// vantrelctl download: "Get Now!" without the window: the address fetched
-// into the program folder's tolm.txt and loaded as a download.
+// vantrelctl download: "Get Now!" without the window: the address fetched,
+// loaded as a download and put in place as the program folder's tolm.txt.
+//
+// SIGTERM and SIGINT (Ctrl-C) stop a running transfer rather than the
+// process: the fetch ends within a fraction of a second and removes its part
+// file, and the process then ends by the same signal, as a killed one would.
+// A signal that comes during the load lets the load finish (it is bounded,
+// and ending it half-way would only roll it back); a second signal ends the
+// process at once, and any part file it leaves is removed by the next
+// download.
+#include <signal.h>
+
 #include <iostream>
 
 #include "commands.h"
 #include "console_frontend.h"
+#include "core/cancel_token.h"
 #include "core/program_folder.h"
 #include "download/get_metar.h"
 
 namespace vantrel::ctl {
 
+namespace {
+
+// What the signal handler may touch: a lock-free atomic flag and a number.
+CancelToken* stop_token = nullptr;
+volatile sig_atomic_t stop_signal = 0;
+
+extern "C" void StopDownload(int signal_number) {
+  stop_signal = signal_number;
+  if (stop_token != nullptr) stop_token->Cancel();
+}
+
+// Turns SIGTERM and SIGINT into a cancel of `token` while it lives; the
+// first one only, so that a second ends the process as usual.
+class StopOnSignal {
+ public:
+  explicit StopOnSignal(CancelToken& token) {
+    static_assert(std::atomic<bool>::is_always_lock_free);
+    stop_token = &token;
+    struct sigaction action {};
+    action.sa_handler = StopDownload;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, &old_term_);
+    sigaction(SIGINT, &action, &old_int_);
+  }
+  ~StopOnSignal() {
+    sigaction(SIGTERM, &old_term_, nullptr);
+    sigaction(SIGINT, &old_int_, nullptr);
+    stop_token = nullptr;
+    // Ends as the signal would have ended the process, now that nothing is
+    // left behind.
+    if (stop_signal != 0) raise(stop_signal);
+  }
+  StopOnSignal(const StopOnSignal&) = delete;
+  StopOnSignal& operator=(const StopOnSignal&) = delete;
+
+ private:
+  struct sigaction old_term_ {};
+  struct sigaction old_int_ {};
+};
+
+}  // namespace
+
 int RunDownload(Args args) {
   if (args.size() != 1) return Fail("usage: vantrelctl download URL");
   ConsoleFrontend frontend;
   DownloadEnvironment env{ProgramFolder(), frontend, nullptr};
+  CancelToken cancel;
+  env.fetch.cancel = &cancel;
   DownloadState download;
   LoadState load;
-  const DownloadResult result = GetMetar(args[0], download, load, env);
-  if (!result.ok) {
-    std::cerr << "vantrelctl download: " << result.reason << "\n";
-    return 1;
+  DownloadResult result;
+  {
+    const StopOnSignal stop(cancel);
+    result = GetMetar(args[0], download, load, env);
+    if (!result.note.empty()) {
+      std::cerr << "vantrelctl download: note: " << result.note << "\n";
+    }
+    if (!result.ok) {
+      std::cerr << "vantrelctl download: " << result.reason << "\n";
+    }
   }
-  return 0;
+  return result.ok ? 0 : 1;
 }
 
 }  // namespace vantrel::ctl

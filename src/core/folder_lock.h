@@ -1,0 +1,54 @@
+// One load or download of a program folder at a time, across processes.
+//
+// A load empties and refills the weather database and a download replaces
+// tolm.txt beside it; two of them at once on one folder, in one program or
+// in two (the desktop program and vantrelctl, or two vantrelctl), would
+// leave the table holding one document and tolm.txt another. Each takes the
+// folder's lock when it starts and keeps it to its end; one that finds the
+// lock taken is refused at once rather than queued behind a wait of unknown
+// length. The lock is an flock on a file of its own in the folder, so the
+// system lets it go when its holder ends, however it ends.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace vantrel {
+
+inline constexpr const char* kFolderLockFileName = "vantrel.lock";
+inline constexpr const char* kFolderBusyReason =
+    "another load or download of this program folder is running";
+
+// Why the lock was not taken.
+struct FolderLockRefusal {
+  bool busy = false;   // another holds it (else the lock file failed)
+  std::string reason;  // for the user
+};
+
+class FolderLock {
+ public:
+  // Takes the lock of `folder` without waiting. Nothing when another load or
+  // download holds it (a second FolderLock of the same process included) or
+  // the lock file cannot be opened; `refusal`, when given, says which.
+  static std::optional<FolderLock> TryTake(
+      const std::filesystem::path& folder,
+      FolderLockRefusal* refusal = nullptr);
+
+  FolderLock(FolderLock&& other) noexcept;
+  FolderLock& operator=(FolderLock&&) = delete;
+  FolderLock(const FolderLock&) = delete;
+  ~FolderLock();
+
+  const std::filesystem::path& folder() const { return folder_; }
+
+ private:
+  FolderLock(int fd, std::filesystem::path folder)
+      : fd_(fd), folder_(std::move(folder)) {}
+
+  int fd_;
+  std::filesystem::path folder_;
+};
+
+}  // namespace vantrel

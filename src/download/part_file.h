@@ -1,0 +1,82 @@
+// The file a downloaded document is written to until the weather loaded from
+// it has been committed: `tolm.txt.` and six letters or digits, beside
+// tolm.txt, made new and unique by each download so that two programs never
+// share one. It is renamed over tolm.txt only then, and removed in every
+// other case, so that tolm.txt and the stored weather change together or not
+// at all. A part file left by a crash is removed by the next start or
+// download.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/folder_lock.h"
+
+namespace vantrel {
+
+inline constexpr const char* kDownloadedFileName = "tolm.txt";
+
+class PartFile {
+ public:
+  // A new, empty part file beside `destination`, readable and writable by
+  // its owner only; nothing when it cannot be made, with the reason in `why`.
+  static std::optional<PartFile> Create(
+      const std::filesystem::path& destination, std::string* why);
+
+  PartFile(PartFile&& other) noexcept;
+  PartFile& operator=(PartFile&&) = delete;
+  PartFile(const PartFile&) = delete;
+  // Removes the file unless it was installed.
+  ~PartFile();
+
+  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& destination() const { return destination_; }
+  int64_t size() const { return size_; }
+
+  // Appends `bytes`; false, with errno set, when the write fails.
+  bool Write(std::string_view bytes);
+  // Ends the writing: the file is closed and may be read by its path. False,
+  // with the reason in `why`, when the last of it could not be written.
+  bool Finish(std::string* why);
+  // Renames the file (as it now is at its path: a reader may have rewritten
+  // it) over the destination, with the destination's mode, or a new file's
+  // mode when there is none, and on the disk before the rename. Refuses to
+  // replace anything but a regular file (a link, a folder, a device). False,
+  // with the reason in `why`, when any step fails; the file is then removed
+  // when this object ends and the destination is as it was.
+  bool Install(std::string* why);
+
+ private:
+  PartFile(int fd, std::filesystem::path path,
+           std::filesystem::path destination)
+      : fd_(fd), path_(std::move(path)), destination_(std::move(destination)) {}
+
+  int fd_;
+  std::filesystem::path path_;  // empty once installed
+  std::filesystem::path destination_;
+  int64_t size_ = 0;
+};
+
+// Whether a file of the program folder may be a part file left behind: its
+// name is `tolm.txt.` and six letters or digits.
+bool IsPartFileName(std::string_view name);
+
+// Removes the part files left in `held`'s folder by a download that could
+// not remove its own (a crash, a kill): regular files (never a link) with a
+// part file's name and the owner-only mode it is made with, which a backup
+// the user named "tolm.txt.backup" seldom has. Runs only under the folder's
+// lock, since the part file of a running download is that download's.
+// Returns how many were removed.
+int RemoveLeftPartFiles(const FolderLock& held);
+
+// The same for start-up: takes the folder's lock for the moment of the
+// removal. Nothing is removed, and nothing returned, when another load or
+// download holds the lock (its part file is its own) or it cannot be taken.
+std::optional<int> RemoveLeftPartFiles(const std::filesystem::path& folder);
+
+}  // namespace vantrel

@@ -1,0 +1,145 @@
+// The load and the program folder's lock, and the downloaded file a download
+// hands the load in place of tolm.txt.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "core/folder_lock.h"
+#include "core/text_lines.h"
+#include "ingest/load_weather_file.h"
+#include "ingest/temp_weather_db.h"
+#include "testing/recording_frontend.h"
+#include "testing/scripted_random.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::RecordingFrontend;
+using testing::ScriptedRandom;
+
+constexpr const char* kReports =
+    "KATL 161152Z 18010KT 10SM FEW050 SCT250 22/10 A2992\r\n"
+    "EGLL 161150Z 24015G25KT 9999 -RA BKN012 OVC020 12/10 Q1008\r\n";
+
+class LoadFolderLockTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    temp_.AddStations({{"KATL", 313, true, "3339N", "08426W"},
+                       {"EGLL", 25, true, "5129N", "00027W"}});
+  }
+
+  LoadResult Load(LoadState& state, const FolderLock* held = nullptr,
+                  fs::path downloaded = {}) {
+    LoadEnvironment env{temp_.folder(), frontend_, &random_};
+    env.folder_lock = held;
+    env.downloaded_file = std::move(downloaded);
+    return LoadWeatherFile(state, env);
+  }
+
+  void Write(const fs::path& path, std::string_view text) {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+
+  testing::TempWeatherDb temp_;
+  RecordingFrontend frontend_;
+  ScriptedRandom random_ = ScriptedRandom::Always(0.5f);
+};
+
+TEST_F(LoadFolderLockTest,
+       ALoadWhileTheFolderIsHeldIsRefusedAndChangesNothing) {
+  const fs::path file = temp_.folder() / "chosen.txt";
+  Write(file, kReports);
+  const std::optional<FolderLock> held = FolderLock::TryTake(temp_.folder());
+  ASSERT_TRUE(held);
+  for (const bool use_last : {false, true}) {
+    LoadState state;
+    state.UseLastWeather = use_last;
+    state.WeatherFileName = file;
+    frontend_.answers = {true};
+    const LoadResult result = Load(state);
+    EXPECT_EQ(result.outcome, LoadOutcome::kRefused);
+    EXPECT_EQ(result.error, kFolderBusyReason);
+    EXPECT_FALSE(result.weather_replaced);
+    EXPECT_FALSE(result.start_tracking);
+    EXPECT_TRUE(frontend_.questions.empty()) << "refused before asking";
+    EXPECT_EQ(frontend_.LastStatus(),
+              "Another load or download of this program folder is running; "
+              "the new load was not started.");
+  }
+  EXPECT_EQ(temp_.WeatherRows(), 0);
+}
+
+TEST_F(LoadFolderLockTest, ALoadHoldsTheFolderOnlyWhileItRuns) {
+  const fs::path file = temp_.folder() / "chosen.txt";
+  Write(file, kReports);
+  class CheckingFrontend : public RecordingFrontend {
+   public:
+    fs::path folder;
+    bool free_while_asked = true;
+    bool AskYesNo(std::string_view title, std::string_view text) override {
+      free_while_asked = FolderLock::TryTake(folder).has_value();
+      return RecordingFrontend::AskYesNo(title, text);
+    }
+  } frontend;
+  frontend.folder = temp_.folder();
+  frontend.answers = {true};
+  LoadState state;
+  state.WeatherFileName = file;
+  const LoadResult result =
+      LoadWeatherFile(state, LoadEnvironment{temp_.folder(), frontend});
+  EXPECT_EQ(result.outcome, LoadOutcome::kCompleted);
+  EXPECT_FALSE(frontend.free_while_asked);
+  EXPECT_TRUE(FolderLock::TryTake(temp_.folder()));
+}
+
+// A download holds the lock itself and hands the load its part file; the
+// load reads that, and what the load state keeps is a download's.
+TEST_F(LoadFolderLockTest, ADownloadLoadReadsTheFileItIsHandedUnderItsLock) {
+  const fs::path part = temp_.folder() / "tolm.txt.Ab12Cd";
+  Write(part, kReports);
+  Write(temp_.folder() / "tolm.txt", "the previous document\r\n");
+  const std::optional<FolderLock> held = FolderLock::TryTake(temp_.folder());
+  ASSERT_TRUE(held);
+  LoadState state;
+  state.FromDownload = true;
+  state.WeatherFileName = temp_.folder() / "chosen.txt";
+  const LoadResult result = Load(state, &*held, part);
+  EXPECT_EQ(result.outcome, LoadOutcome::kCompleted) << result.error;
+  EXPECT_TRUE(result.weather_replaced);
+  EXPECT_EQ(temp_.WeatherRows(), 2);
+  EXPECT_EQ(state.WeatherFileName, temp_.folder() / "chosen.txt");
+  EXPECT_EQ(ReadWholeFile(temp_.folder() / "tolm.txt").value_or(""),
+            "the previous document\r\n");
+}
+
+TEST_F(LoadFolderLockTest, WeatherReplacedSaysWhetherTheTableWasCommitted) {
+  const fs::path file = temp_.folder() / "chosen.txt";
+  const struct {
+    const char* text;
+    bool from_download;
+    LoadOutcome outcome;
+    bool replaced;
+  } cases[] = {
+      {kReports, false, LoadOutcome::kCompleted, true},
+      {kReports, true, LoadOutcome::kCompleted, true},
+      // A confirmed file without a report empties the table; a downloaded
+      // one rolls back.
+      {"no report here\r\n", false, LoadOutcome::kNoWeather, true},
+      {"no report here\r\n", true, LoadOutcome::kNoWeather, false},
+  };
+  for (const auto& c : cases) {
+    Write(file, c.text);
+    LoadState state;
+    state.FromDownload = c.from_download;
+    state.WeatherFileName = file;
+    frontend_.answers = {true};
+    const LoadResult result = Load(state, nullptr, file);
+    EXPECT_EQ(result.outcome, c.outcome) << c.text << c.from_download;
+    EXPECT_EQ(result.weather_replaced, c.replaced) << c.text << c.from_download;
+  }
+}
+
+}  // namespace
+}  // namespace vantrel
