@@ -3,9 +3,14 @@
 //
 // The three commands that start a load (the file button, "Use Last Weather"
 // and the download) fill a LoadState and call LoadWeatherFile; its result
-// tells them whether to switch on the station tracking timer. The user hears
-// of the load only through the Frontend. The whole load runs in one
-// transaction, so a load that is cut off leaves the previous weather whole.
+// tells them whether to switch on the station tracking timer and, when the
+// load ended early, why. The user hears of the load itself only through the
+// Frontend. The whole load runs in one transaction, so a load that is cut off
+// leaves the previous weather whole.
+//
+// The weather file is only ever read. "Use Last Weather" only reads the
+// database, so it works in a program folder that cannot be written; a load of
+// a file needs to write there, and says so before it asks anything.
 #pragma once
 
 #include <filesystem>
@@ -31,14 +36,37 @@ enum class LoadOutcome {
   kDeclined,   // the user answered No; nothing changed
   kRefused,    // another load is still running
   kNoWeather,  // no report in the file, or no stored weather to reuse
-  kFileError,  // the file could not be read or the old rows not deleted
-  kFailed,     // the line-end repair or the database failed
+  kFileError,  // the old rows could not be deleted (the user was told)
+  kFailed,     // the load could not start, or the database failed in it
+};
+
+// What stopped a load that failed (kFailed, kFileError); each has a reason of
+// its own.
+enum class LoadProblem {
+  kNone,
+  kCannotReadFile,   // the weather file is missing, unreadable or no file
+  kNoDatabase,       // tolmdb.mdb is not in the program folder
+  kDamagedDatabase,  // tolmdb.mdb is there but no usable weather database
+  kReadOnlyFolder,   // new weather cannot be stored: the folder or the
+                     // database cannot be written ("Use Last Weather" needs
+                     // neither)
+  kDatabaseBusy,     // another program holds the database
+  kDiskFull,         // no room for the new weather
+  kDatabaseFailed,   // any other failure of the database
 };
 
 struct LoadResult {
   LoadOutcome outcome = LoadOutcome::kFailed;
   bool start_tracking = false;  // switch on the 30-second tracking timer
-  std::string error;            // what failed, for kFileError and kFailed
+  // What failed in the system's words, with what was tried (a path, the
+  // database's message), for kFileError and kFailed; for a tool tip or the
+  // console.
+  std::string error;
+  LoadProblem problem = LoadProblem::kNone;
+  // Why the load ended without new weather, in words for the status line:
+  // set for every outcome but kCompleted and kDeclined (a No is its own
+  // answer).
+  std::string reason;
 };
 
 struct LoadEnvironment {

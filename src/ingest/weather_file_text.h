@@ -1,0 +1,27 @@
+// The text of a METAR file as a load reads it.
+//
+// The file is the user's (or the download's) and is only ever read: whatever
+// the load does with it, and whatever the user answers, not a byte of it
+// changes. Its lines end at CR, CR LF or LF. A file with fewer than ten lines
+// ending at CR (or CR LF) is one that the old line-end repair would have
+// rewritten, dropping every comma and the blank right after it; the load
+// drops them in the text it reads instead, so such a file gives the same
+// reports as before, and a file with ten or more such lines keeps its commas.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace vantrel {
+
+// The file's text, ready to be cut into lines at any newline. Nothing when it
+// cannot be read or is no regular file (a folder, a device, a named pipe);
+// `why` then receives the reason.
+std::optional<std::string> ReadWeatherFileText(
+    const std::filesystem::path& file, std::string* why);
+
+// What ReadWeatherFileText makes of the bytes it read.
+std::string WeatherTextOf(std::string text);
+
+}  // namespace vantrel
