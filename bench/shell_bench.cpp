@@ -161,8 +161,10 @@ void BM_LoadCorpusThroughWindow(benchmark::State& state) {
   bool east = false;
   QObject::connect(&ticker, &QTimer::timeout, [&] {
     east = !east;
+    // Published as this process's: the stand-in takes it while it runs.
     std::ofstream(copy.folder / "fs98sim.pos", std::ios::trunc)
-        << (east ? "51.47 -0.45 1000\n" : "33.6 -84.4 1000\n");
+        << (east ? "51.47 -0.45 1000 " : "33.6 -84.4 1000 ") << ::getpid()
+        << "\n";
     const Clock::time_point start = Clock::now();
     const std::string before = window->tracking().CurrentStation();
     if (window->tracking().UpdateClosestStation()) ++failed_ticks;
