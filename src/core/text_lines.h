@@ -1,10 +1,9 @@
 // Cutting text into lines.
 //
 // The system's own text files end a line at CR or at CR LF; a lone LF stays
-// inside the line. METAR files are read after the load has repaired their
-// line ends, so tools that read a METAR file directly also end a line at a
-// lone LF. A final line without a terminator is a line; an empty text after
-// the last terminator is not.
+// inside the line. METAR files, and the files users write with any editor,
+// end a line at LF, CR LF or CR. A final line without a terminator is a line;
+// an empty text after the last terminator is not.
 #pragma once
 
 #include <filesystem>

@@ -10,8 +10,8 @@ namespace vantrel {
 
 namespace {
 
-// A file with this many lines ending at CR (or CR LF) already read right
-// without a repair, commas and all.
+// A file with this many lines ending at CR (or CR LF) is read as it stands,
+// commas and all.
 constexpr size_t kLinesThatNeedNoRepair = 10;
 
 bool NeedsNoRepair(std::string_view text) {

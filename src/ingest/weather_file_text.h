@@ -3,10 +3,9 @@
 // The file is the user's (or the download's) and is only ever read: whatever
 // the load does with it, and whatever the user answers, not a byte of it
 // changes. Its lines end at CR, CR LF or LF. A file with fewer than ten lines
-// ending at CR (or CR LF) is one that the old line-end repair would have
-// rewritten, dropping every comma and the blank right after it; the load
-// drops them in the text it reads instead, so such a file gives the same
-// reports as before, and a file with ten or more such lines keeps its commas.
+// ending at CR (or CR LF) has every comma, and the blank right after each,
+// dropped from the text the load reads; a file with ten or more such lines
+// is read with its commas.
 #pragma once
 
 #include <filesystem>

@@ -557,11 +557,11 @@ INSTANTIATE_TEST_SUITE_P(
         // The last report is loaded even without a line end after it.
         MetarFileCase{
             "NoFinalLineEnd", Joined({kAtl, "\n", kLhr}), {"EGLL", "KATL"}, 10},
-        // A short file loses its commas and the blank after each, as the
-        // line-end repair did.
+        // A short file loses its commas and the blank after each in the
+        // text read.
         MetarFileCase{"Commas", Joined({kAtlWithAComma, "\n"}), {"KATL"}, 10},
-        // A file of ten or more lines ending at CR keeps them, as it did,
-        // but a lone LF in it now ends a line too.
+        // A file of ten or more lines ending at CR keeps them, and a lone
+        // LF in it ends a line too.
         MetarFileCase{"TenCrLfLinesKeepTheirCommas",
                       TenCrLfLines(kAtlWithAComma),
                       {"KATL"},
