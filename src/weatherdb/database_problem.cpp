@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string_view>
+#include <system_error>
 
 #include "core/text_lines.h"
 
@@ -79,9 +80,13 @@ std::optional<DatabaseProblem> CheckDatabaseFile(const fs::path& database,
     return Damaged(database, database.string() + ": " + *what);
   }
   if (use == DatabaseUse::kRead) return std::nullopt;
-  std::string why;
+  // SQLite keeps its journal beside the file that a link leads to.
+  std::error_code error;
+  fs::path real = fs::canonical(database, error);
+  if (error) real = database;
   const fs::path folder =
-      database.parent_path().empty() ? fs::path(".") : database.parent_path();
+      real.parent_path().empty() ? fs::path(".") : real.parent_path();
+  std::string why;
   if (!MayWrite(folder, &why)) {
     return DatabaseProblem{
         DatabaseFault::kReadOnly, kReadOnlyFolderReason,
