@@ -7,8 +7,7 @@
 // (the child's user and system time against this thread's), which stays
 // readable on a machine busy with other work. The load runs in a scratch
 // program folder holding a copy of vantrelctl, of the station database and of
-// the corpus (repaired to CR LF by a first, untimed load). Without the corpus
-// nothing is measured.
+// the corpus. Without the corpus nothing is measured.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>

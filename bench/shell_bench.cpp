@@ -139,9 +139,11 @@ struct ProgramFolderCopy {
     fs::remove_all(folder, ignored);
   }
 
+  // Published as this process's: the stand-in takes a position only while
+  // its writer runs.
   void SetAircraft(double latitude, double longitude) const {
     std::ofstream(folder / "fs98sim.pos", std::ios::trunc)
-        << latitude << " " << longitude << " 1000\n";
+        << latitude << " " << longitude << " 1000 " << ::getpid() << "\n";
   }
 
   // The corpus as `name`, repeated until the file holds at least `bytes`;

@@ -4,9 +4,11 @@
 // first NUL byte and winds.txt after it.
 //
 // What must hold: each file counts whole or not at all, so a group's values
-// are either all those of its file's lines, with its flag set, or all as they
-// were, with the flag as it was; a failing temps.txt leaves winds.txt unread;
-// the notice is asked for exactly when a file was there and none failed.
+// are either all those of its file's lines (ended at LF, CR LF or CR, blanks
+// and tabs around the number aside), with its flag set, or all as they were,
+// with the flag as it was; a failing temps.txt leaves winds.txt unread; the
+// notice is asked for exactly when a file was there and none failed, and a
+// problem is told exactly when one failed.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,16 +28,27 @@ namespace {
 
 using vantrel::CustomWeather;
 using vantrel::fuzzing::Check;
-using vantrel::fuzzing::CrLines;
+using vantrel::fuzzing::NewlineLines;
+
+std::string_view Unpadded(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
 
 // Reads every line into its value, in the file's order of lines; false when
 // the file has too few lines or one does not fit.
 template <typename... Values>
 bool ReadAll(std::string_view text, Values&... values) {
-  const std::vector<std::string_view> lines = CrLines(text, sizeof...(values));
+  const std::vector<std::string_view> lines =
+      NewlineLines(text, sizeof...(values));
   if (lines.size() < sizeof...(values)) return false;
   size_t line = 0;
-  return (vantrel::ReadInto(lines[line++], values) && ...);
+  return (vantrel::ReadInto(Unpadded(lines[line++]), values) && ...);
 }
 
 bool SameTemps(const CustomWeather& a, const CustomWeather& b) {
@@ -104,7 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   before.CustomW3Spd = -12;
   before.CustomW3Dir = -13;
   CustomWeather custom = before;
-  const bool notice = vantrel::LoadCustomWeather(folder.path(), custom);
+  const vantrel::CustomWeatherFiles read =
+      vantrel::ReadCustomWeather(folder.path(), custom);
   Check(IsBool(custom.CustomTempInUse) && IsBool(custom.CustomWindInUse));
 
   // The same values read here line by line, in the files' order.
@@ -129,6 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(SameWinds(custom, winds_read ? expected : before));
   const bool failed = (temps_present && !temps_read) ||
                       (winds_tried && winds_present && !winds_read);
-  Check(notice == ((temps_present || winds_present) && !failed));
+  Check(read.show_notice == ((temps_present || winds_present) && !failed));
+  Check(read.problem.empty() == !failed);
   return 0;
 }

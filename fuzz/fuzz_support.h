@@ -75,4 +75,25 @@ inline std::vector<std::string_view> CrLines(std::string_view text,
   return lines;
 }
 
+// The same for texts whose lines may also end at a lone LF (METAR files, the
+// override files): at LF, CR LF or CR.
+inline std::vector<std::string_view> NewlineLines(std::string_view text,
+                                                  size_t count = SIZE_MAX) {
+  std::vector<std::string_view> lines;
+  size_t start = 0;
+  while (lines.size() < count && start < text.size()) {
+    const size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+    if (text[end] == '\r' && start < text.size() && text[start] == '\n') {
+      ++start;
+    }
+  }
+  return lines;
+}
+
 }  // namespace vantrel::fuzzing

@@ -1,9 +1,9 @@
-// Fuzz target for the whole load of a weather file: the line-end repair and
-// the load into a weather database, answering Yes. The database is the
-// process's own, in a scratch folder, and keeps the weather of the input
-// before, so that every load replaces some earlier weather. A load leaves
-// either that earlier weather or every report of the new file; every stored
-// row is named by the start of a report line of the file.
+// Fuzz target for the whole load of a weather file into a weather database,
+// answering Yes. The database is the process's own, in a scratch folder, and
+// keeps the weather of the input before, so that every load replaces some
+// earlier weather. A load leaves either that earlier weather or every report
+// of the new file; every stored row is named by the start of a report line of
+// the file; the file keeps every byte.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,9 +17,9 @@
 #include "core/text_lines.h"
 #include "fuzz_support.h"
 #include "ingest/decode_report.h"
-#include "ingest/fix_line_endings.h"
 #include "ingest/load_weather_file.h"
 #include "ingest/report_groups.h"
+#include "ingest/weather_file_text.h"
 #include "weatherdb/schema.h"
 #include "weatherdb/sqlite.h"
 
@@ -68,7 +68,7 @@ std::multiset<std::string> StoredIds(const fs::path& database) {
 std::set<std::string> ReportedIds(std::string_view text) {
   vantrel::SeededRandom random(1);
   std::set<std::string> ids;
-  vantrel::LineReader lines(text, vantrel::LineEnds::kCrOrCrLf);
+  vantrel::LineReader lines(text, vantrel::LineEnds::kAnyNewline);
   while (const std::optional<std::string_view> line = lines.Next()) {
     if (const auto row = vantrel::DecodeReport(*line, random)) {
       ids.insert(row->ID);
@@ -80,7 +80,7 @@ std::set<std::string> ReportedIds(std::string_view text) {
 // The starts of the report lines, as the decoder cuts them.
 std::set<std::string> ReportStarts(std::string_view text) {
   std::set<std::string> starts;
-  vantrel::LineReader lines(text, vantrel::LineEnds::kCrOrCrLf);
+  vantrel::LineReader lines(text, vantrel::LineEnds::kAnyNewline);
   while (const std::optional<std::string_view> line = lines.Next()) {
     if (const auto report = vantrel::ReportText(*line)) {
       starts.insert(std::string(report->substr(0, 4)));
@@ -95,11 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const Scratch scratch;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
 
-  // The repair is deterministic: a copy shows what the load will read.
-  const fs::path copy = scratch.folder() / "copy.txt";
-  vantrel::fuzzing::WriteFile(copy, input);
-  const std::string text = vantrel::FixLineEndings(copy);
-  Check(vantrel::FixLineEndings(copy) == text);
+  // What the load reads of the file.
+  const std::string text = vantrel::WeatherTextOf(std::string(input));
+  Check(text.size() <= input.size());
 
   const fs::path file = scratch.folder() / "metar.txt";
   vantrel::fuzzing::WriteFile(file, input);
@@ -114,8 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool loaded = result.outcome == vantrel::LoadOutcome::kCompleted ||
                       result.outcome == vantrel::LoadOutcome::kNoWeather;
   const std::multiset<std::string> after = StoredIds(scratch.database());
+  Check(vantrel::ReadWholeFile(file) == input);
   if (loaded) {
-    Check(vantrel::ReadWholeFile(file) == text);
     const std::set<std::string> reported = ReportedIds(text);
     Check(after ==
           std::multiset<std::string>(reported.begin(), reported.end()));

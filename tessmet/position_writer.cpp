@@ -1,5 +1,7 @@
 #include "position_writer.h"
 
+#include <unistd.h>
+
 #include <system_error>
 
 #include "core/text_lines.h"
@@ -26,7 +28,7 @@ bool Holds(const std::filesystem::path& path, const std::string& line) {
 bool WritePosition(const std::filesystem::path& folder,
                    const AircraftPosition& position, std::string* why) {
   const std::filesystem::path target = folder / kPositionFileName;
-  const std::string line = FormatPosition(position);
+  const std::string line = FormatPosition(position, ::getpid());
   if (Holds(target, line)) return true;
   return WriteFileReplacing(target, line, why);
 }

@@ -11,7 +11,9 @@
 
 namespace vantrel::standin {
 
-// Replaces the file whole: the new line goes into a uniquely named file
+// Publishes `position` as this process's: while it runs, the library takes
+// the position. Replaces the file whole: the new line goes into a uniquely
+// named file
 // beside it, which is renamed over it with the old file's permissions, so a
 // reader sees the old position or the new one and two simulators never share
 // a scratch file. A link stays a link (the file it points to is replaced); a

@@ -1,6 +1,7 @@
 // The stand-in simulator weather library: the entry points of the real
 // Tessmet, answering the position queries with the position the stand-in
-// simulator publishes and recording every weather update in tessmet.log.
+// simulator publishes while it runs, and recording every weather update in
+// tessmet.log.
 //
 // It keeps no state of its own: every call finds its folder, reads or appends
 // its file and lets it go, so the simulator and any number of programs can
@@ -8,6 +9,7 @@
 #include <dlfcn.h>
 
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -26,16 +28,18 @@ namespace standin = vantrel::standin;
 
 using vantrel::tessmet_library::LibraryFolder;
 
-// Entry points must not let an exception reach their C callers; a position
-// that cannot be read is reported as 0.
+// With no simulator running there is no position: the answer is NaN, which
+// the program reads as "no simulator", as it does from the real library.
+// Entry points must not let an exception reach their C callers.
 template <typename Read>
 double Query(Read read) {
+  constexpr double kNoPosition = std::numeric_limits<double>::quiet_NaN();
   try {
     const std::optional<standin::AircraftPosition> position =
-        standin::ReadPosition(LibraryFolder());
-    return position ? read(*position) : 0.0;
+        standin::ReadLivePosition(LibraryFolder());
+    return position ? read(*position) : kNoPosition;
   } catch (...) {
-    return 0.0;
+    return kNoPosition;
   }
 }
 

@@ -35,12 +35,19 @@ ParsedHostSettings ParseHostSettings(std::string_view text) {
   return parsed;
 }
 
-std::optional<HostSettings> ReadHostSettings(
-    const std::filesystem::path& path) {
-  const std::optional<std::string> text = ReadWholeFile(path);
-  if (!text) return std::nullopt;
+std::optional<HostSettings> ReadHostSettings(const std::filesystem::path& path,
+                                             std::string* why) {
+  std::string reason;
+  const std::optional<std::string> text = ReadWholeFile(path, &reason);
+  if (!text) {
+    if (why != nullptr) *why = "cannot read " + path.string() + ": " + reason;
+    return std::nullopt;
+  }
   const ParsedHostSettings parsed = ParseHostSettings(*text);
-  if (parsed.lines_read == 0) return std::nullopt;
+  if (parsed.lines_read == 0) {
+    if (why != nullptr) *why = path.string() + " is empty";
+    return std::nullopt;
+  }
   return parsed.settings;
 }
 

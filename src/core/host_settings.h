@@ -30,8 +30,10 @@ struct ParsedHostSettings {
 // be read keeps the earlier value; a later line of the same key wins.
 ParsedHostSettings ParseHostSettings(std::string_view text);
 
-// Reads the file. Nothing when it is missing, unreadable or has no line at
-// all: the host product's installation is then unusable.
-std::optional<HostSettings> ReadHostSettings(const std::filesystem::path& path);
+// Reads the file. Nothing when it is missing, unreadable, no regular file (a
+// named pipe, say) or has no line at all: the host product's installation is
+// then unusable, and `why`, when given, says which.
+std::optional<HostSettings> ReadHostSettings(const std::filesystem::path& path,
+                                             std::string* why = nullptr);
 
 }  // namespace vantrel

@@ -69,14 +69,68 @@ std::optional<std::string_view> LineReader::Next() {
   return line;
 }
 
-std::optional<FileLineReader> FileLineReader::Open(
-    const std::filesystem::path& path, LineEnds ends, std::string* why,
-    size_t buffer_size) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+namespace {
+
+// What a file that no reader takes is, in words.
+const char* WhatItIs(mode_t mode) {
+  if (S_ISDIR(mode)) return "it is a folder, not a file";
+  if (S_ISFIFO(mode)) return "it is a named pipe, not a file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a file";
+  if (S_ISSOCK(mode)) return "it is a socket, not a file";
+  return "it is not a regular file";
+}
+
+}  // namespace
+
+int OpenForReading(const std::filesystem::path& path, FileKinds kinds,
+                   std::string* why) {
+  const int fd =
+      ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     if (why != nullptr) *why = std::strerror(errno);
+    return -1;
+  }
+  // Looked at through the descriptor, so nothing can take the file's place
+  // between the look and the reading.
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    if (why != nullptr) *why = std::strerror(errno);
+    ::close(fd);
+    return -1;
+  }
+  const bool pipe_taken =
+      kinds == FileKinds::kRegularFileOrPipe && S_ISFIFO(info.st_mode);
+  if (!S_ISREG(info.st_mode) && !pipe_taken) {
+    if (why != nullptr) *why = WhatItIs(info.st_mode);
+    ::close(fd);
+    return -1;
+  }
+  // A pipe taken on purpose is then read as any pipe: each read waits for
+  // its writer. (Reading never waits on a regular file.)
+  if (pipe_taken) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+      if (why != nullptr) *why = std::strerror(errno);
+      ::close(fd);
+      return -1;
+    }
+  }
+  return fd;
+}
+
+std::optional<std::string> NotAFile(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) {
     return std::nullopt;
   }
+  return WhatItIs(info.st_mode);
+}
+
+std::optional<FileLineReader> FileLineReader::Open(
+    const std::filesystem::path& path, LineEnds ends, std::string* why,
+    size_t buffer_size, FileKinds kinds) {
+  const int fd = OpenForReading(path, kinds, why);
+  if (fd < 0) return std::nullopt;
   return FileLineReader(fd, ends, buffer_size);
 }
 
@@ -174,19 +228,17 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path,
     if (why != nullptr) *why = std::strerror(error);
     return std::nullopt;
   };
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(errno);
+  const int fd = OpenForReading(path, FileKinds::kRegularFile, why);
+  if (fd < 0) return std::nullopt;
   struct FdCloser {
     int fd;
     ~FdCloser() { ::close(fd); }
   } closer{fd};
   struct stat info {};
   if (::fstat(fd, &info) != 0) return fail(errno);
-  // A folder opens like a file here but has no content to read.
-  if (S_ISDIR(info.st_mode)) return fail(EISDIR);
   // Read in one go into a buffer of the file's size; a file whose size says
-  // nothing (a pipe, a file under /proc) or that grows meanwhile is read on
-  // in larger pieces until its end.
+  // nothing (a file under /proc) or that grows meanwhile is read on in
+  // larger pieces until its end.
   std::string content;
   size_t filled = 0;
   size_t capacity = info.st_size > 0 ? static_cast<size_t>(info.st_size) + 1

@@ -1,10 +1,9 @@
 // Cutting text into lines.
 //
 // The system's own text files end a line at CR or at CR LF; a lone LF stays
-// inside the line. METAR files are read after the load has repaired their
-// line ends, so tools that read a METAR file directly also end a line at a
-// lone LF. A final line without a terminator is a line; an empty text after
-// the last terminator is not.
+// inside the line. METAR files, and the files users write with any editor,
+// end a line at LF, CR LF or CR. A final line without a terminator is a line;
+// an empty text after the last terminator is not.
 #pragma once
 
 #include <filesystem>
@@ -19,6 +18,30 @@ enum class LineEnds {
   kCrOrCrLf,    // the system's text files
   kAnyNewline,  // LF, CR LF or CR
 };
+
+// What a reader takes. A file the user may edit is read only when it is a
+// regular file: a named pipe would hold the reader until some process writes
+// to it, a device might never end, and a folder has no text.
+enum class FileKinds {
+  kRegularFile,
+  // A file named on a command line, which may be a pipe from another command
+  // that the reader is meant to wait for.
+  kRegularFileOrPipe,
+};
+
+// Opens `path` for reading without ever waiting in the open itself (on a
+// named pipe without a writer, say) and without making a terminal the
+// process's own. What `kinds` does not take is closed again at once, before
+// a byte is read. Returns the descriptor, which the caller closes, or -1;
+// `why`, when given, then receives the system's reason or what the file is
+// instead ("it is a named pipe, not a file").
+int OpenForReading(const std::filesystem::path& path, FileKinds kinds,
+                   std::string* why = nullptr);
+
+// What is at `path` when something is there that no reader takes, in the
+// words OpenForReading uses; nothing for a regular file, a link to one, or
+// nothing at all.
+std::optional<std::string> NotAFile(const std::filesystem::path& path);
 
 // Walks the lines of a text without copying it. The text must outlive the
 // reader and every view it hands out.
@@ -41,17 +64,18 @@ std::vector<std::string_view> SplitLines(std::string_view text, LineEnds ends);
 // size (it grows only for a line longer than itself). For one pass over a
 // large file this is cheaper than mapping or reading it whole: no page of the
 // file is mapped, no fresh memory is faulted in, and the lines are decoded
-// from the processor's cache. Works on pipes and other files of no known size.
+// from the processor's cache. Works on files of no known size (under /proc)
+// and, when asked to take them, on pipes.
 class FileLineReader {
  public:
   static constexpr size_t kBufferSize = size_t{1} << 16;
 
-  // Nothing when the file cannot be opened; `why`, when given, then receives
-  // the system's reason.
-  static std::optional<FileLineReader> Open(const std::filesystem::path& path,
-                                            LineEnds ends,
-                                            std::string* why = nullptr,
-                                            size_t buffer_size = kBufferSize);
+  // Nothing when the file cannot be opened or is not of a kind `kinds`
+  // takes; `why`, when given, then receives the reason (OpenForReading).
+  static std::optional<FileLineReader> Open(
+      const std::filesystem::path& path, LineEnds ends,
+      std::string* why = nullptr, size_t buffer_size = kBufferSize,
+      FileKinds kinds = FileKinds::kRegularFile);
   FileLineReader(FileLineReader&& other) noexcept;
   FileLineReader& operator=(FileLineReader&&) = delete;
   FileLineReader(const FileLineReader&) = delete;
@@ -83,8 +107,9 @@ class FileLineReader {
 // `text` without the characters of `blanks` at either end.
 std::string_view Trim(std::string_view text, std::string_view blanks = " \t");
 
-// The whole content of a file, or nothing when it cannot be read (a folder
-// cannot). On failure `why`, when given, receives the system's reason.
+// The whole content of a regular file, or nothing when it cannot be read or
+// is no regular file (OpenForReading). On failure `why`, when given,
+// receives the reason.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path,
                                          std::string* why = nullptr);
 

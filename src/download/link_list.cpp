@@ -24,10 +24,10 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
 }  // namespace
 
 void LoadLinks(std::vector<std::string>& links,
-               const std::filesystem::path& program_folder) {
+               const std::filesystem::path& program_folder, std::string* why) {
   if (!links.empty()) return;
   const std::optional<std::string> text =
-      ReadWholeFile(program_folder / kLinksFileName);
+      ReadWholeFile(program_folder / kLinksFileName, why);
   if (!text) return;
   // Linux editors end lines at LF alone; no link holds a line end, so LF, CR
   // LF and CR all end a line here.

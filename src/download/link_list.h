@@ -21,9 +21,11 @@ inline constexpr const char* kLinksFileName = "metlinks.txt";
 // each without the spaces and tabs at its ends; a line ends at LF, CR LF or
 // CR, and an empty line gives an empty entry. A
 // list that already holds an entry is left as it is, and a missing or
-// unreadable file leaves it empty.
+// unreadable file (or one that is no regular file: a named pipe, say) leaves
+// it empty; `why`, when given, then receives the reason.
 void LoadLinks(std::vector<std::string>& links,
-               const std::filesystem::path& program_folder);
+               const std::filesystem::path& program_folder,
+               std::string* why = nullptr);
 
 // The address to fetch for `link` at the moment `now`.
 std::string ExpandLink(std::string_view link,

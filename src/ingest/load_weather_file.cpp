@@ -7,9 +7,10 @@
 #include "core/text_lines.h"
 #include "ingest/decode_report.h"
 #include "ingest/derive_weather_layers.h"
-#include "ingest/fix_line_endings.h"
 #include "ingest/load_counts.h"
 #include "ingest/store_weather_row.h"
+#include "ingest/weather_file_text.h"
+#include "weatherdb/database_problem.h"
 #include "weatherdb/schema.h"
 #include "weatherdb/sqlite.h"
 
@@ -33,16 +34,17 @@ constexpr const char* kNoWeatherText =
 constexpr const char* kFolderBusyText =
     "Another load or download of this program folder is running; the new "
     "load was not started.";
+constexpr const char* kNoReportsReason =
+    "No weather was loaded: the file holds no weather report.";
+constexpr const char* kNothingStoredReason =
+    "No weather is stored yet: load a METAR file first.";
 constexpr const char* kDownloadFileName = "tolm.txt";
 
 // Enough page cache that a load of a few thousand stations never spills to
-// the file before it commits: a spill would lock out the readers of other
-// programs (vantrelctl closest, brief) while the load runs.
+// the file before it commits: until the commit, a reader on another
+// connection (vantrelctl closest, brief) reads the previous weather beside
+// the load's open transaction; a spill would make it wait.
 constexpr const char* kLoadCacheSize = "PRAGMA cache_size = -16384";
-// With a write-ahead log those readers see the previous weather without
-// waiting for the load's transaction, however much of it has spilled to the
-// file. The mode is kept in the file, so it is set once.
-constexpr const char* kReadersNeverWait = "PRAGMA journal_mode = WAL";
 
 // Thrown where a cancelled load stops. It is not a std::exception, so that
 // no handler meant for a failing step takes it for one and goes on.
@@ -111,19 +113,54 @@ class Transaction {
 struct Load {
   LoadState& state;
   Frontend& frontend;
+  const fs::path& database;
   Database& db;
   RandomSource& random;
   bool& weather_replaced;
   LoadCounts counts;
 };
 
-LoadResult FileError(Load& load, const fs::path& file,
-                     const std::string& description) {
+LoadProblem ProblemOf(DatabaseFault fault) {
+  switch (fault) {
+    case DatabaseFault::kMissing:
+      return LoadProblem::kNoDatabase;
+    case DatabaseFault::kDamaged:
+      return LoadProblem::kDamagedDatabase;
+    case DatabaseFault::kReadOnly:
+      return LoadProblem::kReadOnlyFolder;
+    case DatabaseFault::kBusy:
+      return LoadProblem::kDatabaseBusy;
+    case DatabaseFault::kDiskFull:
+      return LoadProblem::kDiskFull;
+    case DatabaseFault::kFailed:
+      break;
+  }
+  return LoadProblem::kDatabaseFailed;
+}
+
+LoadResult Failed(LoadOutcome outcome, const DatabaseProblem& problem) {
+  return {outcome, false, problem.detail, ProblemOf(problem.fault),
+          problem.reason};
+}
+
+LoadResult CannotReadFile(const fs::path& file, const std::string& why) {
+  return {LoadOutcome::kFailed, false,
+          "cannot read " + file.string() + ": " + why,
+          LoadProblem::kCannotReadFile,
+          "Cannot read the weather file " + file.filename().string() + ": " +
+              why + "."};
+}
+
+LoadResult FileError(Load& load, const fs::path& file, const DbError& error) {
   if (!load.state.FromDownload) {
     load.frontend.Tell("Weather File " + file.string() + "  -- ERROR",
-                       description, MessageIcon::kWarning);
+                       error.what(), MessageIcon::kWarning);
   }
-  return {LoadOutcome::kFileError, false, description};
+  LoadResult result =
+      Failed(LoadOutcome::kFileError,
+             ExplainDatabaseError(load.database, error, DatabaseUse::kWrite));
+  result.error = error.what();
+  return result;
 }
 
 LoadResult NoWeather(Load& load) {
@@ -131,12 +168,16 @@ LoadResult NoWeather(Load& load) {
     load.frontend.Tell(kProgramTitle, kNoWeatherText,
                        MessageIcon::kInformation);
   }
-  return {LoadOutcome::kNoWeather, false, {}};
+  return {LoadOutcome::kNoWeather,
+          false,
+          {},
+          LoadProblem::kNone,
+          load.state.UseLastWeather ? kNothingStoredReason : kNoReportsReason};
 }
 
 void StoreReports(Load& load, std::string_view text) {
   WeatherRowWriter writer(load.db);
-  LineReader lines(text, LineEnds::kCrOrCrLf);
+  LineReader lines(text, LineEnds::kAnyNewline);
   while (const std::optional<std::string_view> line = lines.Next()) {
     if (std::optional<WeatherRow> row = DecodeReport(*line, load.random)) {
       StoreWeatherRow(writer, *std::move(row), load.counts, load.frontend);
@@ -161,7 +202,7 @@ std::optional<LoadResult> ReplaceWeather(Load& load, const fs::path& file,
     transaction.emplace(load.db);
     load.db.Execute("DELETE FROM Weather");
   } catch (const DbError& error) {
-    return FileError(load, file, error.what());
+    return FileError(load, file, error);
   }
   StoreReports(load, text);
   const bool any_row =
@@ -179,28 +220,38 @@ bool SelectStationsIsEmpty(Database& db) {
 }
 
 LoadResult RunLoad(LoadState& state, const LoadEnvironment& env,
-                   bool& weather_replaced) {
+                   const fs::path& database, bool& weather_replaced) {
   const fs::path file = state.FromDownload && !env.downloaded_file.empty()
                             ? env.downloaded_file
                             : WeatherFilePath(state, env.program_folder);
-  // Read once, here: the file may be left unconverted (it cannot be
-  // rewritten), and the load reads the converted text all the same.
+  // Read once, whole, before anything is asked: a file that cannot be read
+  // is told before the question, and the file is never touched again.
   std::string text;
-  if (!state.UseLastWeather) text = FixLineEndings(file);
-  Database db(env.program_folder / kDatabaseFileName);
+  if (!state.UseLastWeather) {
+    std::string why;
+    std::optional<std::string> read = ReadWeatherFileText(file, &why);
+    if (!read) return CannotReadFile(file, why);
+    text = *std::move(read);
+  }
+  // "Use Last Weather" writes nothing, so it reads a database that cannot be
+  // written as well as one that can.
+  OpenedWeatherDatabase opened =
+      OpenWeatherDatabase(database, state.UseLastWeather ? DatabaseUse::kRead
+                                                         : DatabaseUse::kWrite);
+  if (opened.problem) return Failed(LoadOutcome::kFailed, *opened.problem);
+  Database& db = *opened.db;
   db.Execute(kLoadCacheSize);
-  db.Execute(kReadersNeverWait);
   std::optional<SeededRandom> own_random;
   RandomSource& random =
       env.random ? *env.random : own_random.emplace(SeededRandom::FromClock());
   CancelPoints points(env.frontend, env.cancel);
-  Load load{state, points, db, random, weather_replaced, {}};
+  Load load{state, points, database, db, random, weather_replaced, {}};
 
   if (!state.FromDownload &&
       !env.frontend.AskYesNo(kProceedTitle, state.UseLastWeather
                                                 ? kReuseQuestion
                                                 : kModifyQuestion)) {
-    return {LoadOutcome::kDeclined, false, {}};
+    return {LoadOutcome::kDeclined, false, {}, LoadProblem::kNone, {}};
   }
   points.StopIfCancelled();
   if (!state.UseLastWeather) {
@@ -219,7 +270,7 @@ LoadResult RunLoad(LoadState& state, const LoadEnvironment& env,
                             std::to_string(load.counts.ProcessedCount) +
                             " stations.");
   }
-  return {LoadOutcome::kCompleted, true, {}};
+  return {LoadOutcome::kCompleted, true, {}, LoadProblem::kNone, {}};
 }
 
 }  // namespace
@@ -231,29 +282,51 @@ fs::path WeatherFilePath(const LoadState& state, const fs::path& folder) {
 
 LoadResult LoadWeatherFile(LoadState& state, const LoadEnvironment& env) {
   if (env.cancel != nullptr && env.cancel->Cancelled()) {
-    return {LoadOutcome::kCancelled, false, {}};
+    return {LoadOutcome::kCancelled, false, {}, LoadProblem::kNone, {}};
   }
+  const fs::path database = env.program_folder / kDatabaseFileName;
   FolderLockRefusal refusal;
   const std::optional<FolderLock> own_lock =
       env.folder_lock != nullptr
           ? std::nullopt
           : FolderLock::TryTake(env.program_folder, &refusal);
   if (env.folder_lock == nullptr && !own_lock) {
-    if (!refusal.busy) return {LoadOutcome::kFailed, false, refusal.reason};
-    env.frontend.ShowStatus(kFolderBusyText);
-    return {LoadOutcome::kRefused, false, refusal.reason};
+    if (refusal.busy) {
+      env.frontend.ShowStatus(kFolderBusyText);
+      return {LoadOutcome::kRefused, false, refusal.reason, LoadProblem::kNone,
+              kFolderBusyText};
+    }
+    // No lock file in a folder that cannot be written: "Use Last Weather"
+    // only reads, and goes on; a load that must store says why it cannot.
+    if (!state.UseLastWeather) {
+      if (std::optional<DatabaseProblem> problem =
+              CheckDatabaseFile(database, DatabaseUse::kWrite)) {
+        return Failed(LoadOutcome::kFailed, *problem);
+      }
+      return {LoadOutcome::kFailed, false, refusal.reason,
+              LoadProblem::kDatabaseFailed,
+              "The weather could not be loaded: " + refusal.reason};
+    }
   }
   env.frontend.ServePendingEvents();
   bool weather_replaced = false;
   LoadResult result;
+  // A failure before the commit leaves the previous weather whole; after it,
+  // the previous station list stays until a load completes.
   try {
-    result = RunLoad(state, env, weather_replaced);
+    result = RunLoad(state, env, database, weather_replaced);
   } catch (const LoadCancelled&) {
-    result = {LoadOutcome::kCancelled, false, {}};
+    result = {LoadOutcome::kCancelled, false, {}, LoadProblem::kNone, {}};
+  } catch (const DbError& error) {
+    result = Failed(
+        LoadOutcome::kFailed,
+        ExplainDatabaseError(
+            database, error,
+            state.UseLastWeather ? DatabaseUse::kRead : DatabaseUse::kWrite));
   } catch (const std::exception& error) {
-    // A failure before the commit leaves the previous weather whole; after
-    // it, the previous station list stays until a load completes.
-    result = {LoadOutcome::kFailed, false, error.what()};
+    result = {LoadOutcome::kFailed, false, error.what(),
+              LoadProblem::kDatabaseFailed,
+              std::string("The weather could not be loaded: ") + error.what()};
   }
   result.weather_replaced = weather_replaced;
   return result;

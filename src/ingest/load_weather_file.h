@@ -3,14 +3,18 @@
 //
 // The three commands that start a load (the file button, "Use Last Weather"
 // and the download) fill a LoadState and call LoadWeatherFile; its result
-// tells them whether to switch on the station tracking timer. The user hears
-// of the load only through the Frontend. The whole load runs in one
-// transaction, so a load that is cut off leaves the previous weather whole;
-// one asked to stop through its CancelToken stops at its next progress point
-// (where it shows a count or lets events run) and rolls back. One load or
-// download of a program folder runs at a time, across processes
-// (core/folder_lock.h): a load started while another holds the folder is
-// refused.
+// tells them whether to switch on the station tracking timer and, when the
+// load ended early, why. The user hears of the load itself only through the
+// Frontend. The whole load runs in one transaction, so a load that is cut off
+// leaves the previous weather whole; one asked to stop through its
+// CancelToken stops at its next progress point (where it shows a count or
+// lets events run) and rolls back. One load or download of a program folder
+// runs at a time, across processes (core/folder_lock.h): a load started while
+// another holds the folder is refused.
+//
+// The weather file is only ever read. "Use Last Weather" only reads the
+// database, so it works in a program folder that cannot be written; a load of
+// a file needs to write there, and says so before it asks anything.
 #pragma once
 
 #include <filesystem>
@@ -38,14 +42,37 @@ enum class LoadOutcome {
   kCancelled,  // asked to stop before it committed; nothing changed
   kRefused,    // another load or download of the folder runs; nothing done
   kNoWeather,  // no report in the file, or no stored weather to reuse
-  kFileError,  // the file could not be read or the old rows not deleted
-  kFailed,     // the line-end repair or the database failed
+  kFileError,  // the old rows could not be deleted (the user was told)
+  kFailed,     // the load could not start, or the database failed in it
+};
+
+// What stopped a load that failed (kFailed, kFileError); each has a reason of
+// its own.
+enum class LoadProblem {
+  kNone,
+  kCannotReadFile,   // the weather file is missing, unreadable or no file
+  kNoDatabase,       // tolmdb.mdb is not in the program folder
+  kDamagedDatabase,  // tolmdb.mdb is there but no usable weather database
+  kReadOnlyFolder,   // new weather cannot be stored: the folder or the
+                     // database cannot be written ("Use Last Weather" needs
+                     // neither)
+  kDatabaseBusy,     // another program holds the database
+  kDiskFull,         // no room for the new weather
+  kDatabaseFailed,   // any other failure of the database
 };
 
 struct LoadResult {
   LoadOutcome outcome = LoadOutcome::kFailed;
   bool start_tracking = false;  // switch on the 30-second tracking timer
-  std::string error;  // what failed, for kRefused, kFileError and kFailed
+  // What failed in the system's words, with what was tried (a path, the
+  // database's message), for kRefused, kFileError and kFailed; for a tool
+  // tip or the console.
+  std::string error;
+  LoadProblem problem = LoadProblem::kNone;
+  // Why the load ended without new weather, in words for the status line:
+  // set for every outcome but kCompleted, kDeclined (a No is its own answer)
+  // and kCancelled.
+  std::string reason;
   // The Weather table was emptied and refilled from the file, whatever came
   // after (a download then puts its document in place of tolm.txt).
   bool weather_replaced = false;

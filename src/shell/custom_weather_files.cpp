@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "core/numbers.h"
@@ -13,74 +14,139 @@ namespace vantrel {
 
 namespace {
 
-enum class FileState { kMissing, kRead, kFailed };
+namespace fs = std::filesystem;
 
-// The first `count` lines of the file, or nothing when it has fewer or
-// cannot be read. `text` keeps the bytes the lines point into.
-std::optional<std::vector<std::string_view>> FirstLines(
-    const std::filesystem::path& file, size_t count, std::string& text) {
-  std::optional<std::string> content = ReadWholeFile(file);
+constexpr std::string_view kBlanks = " \t";
+
+// How one file went: not there, read into its values, or not used.
+struct FileState {
+  enum Kind { kMissing, kRead, kFailed };
+  Kind kind = kMissing;
+  std::string why;  // for kFailed
+};
+
+FileState Failed(std::string why) {
+  return {FileState::kFailed, std::move(why)};
+}
+
+// Anything by the name counts as there, a link to nothing too: only what is
+// not there at all leaves its overrides off without a word.
+bool IsThere(const fs::path& file) {
+  std::error_code error;
+  return fs::exists(fs::symlink_status(file, error));
+}
+
+// The first `count` lines of the file, or nothing (with `why`) when it
+// cannot be read or has fewer. `text` keeps the bytes the lines point into.
+std::optional<std::vector<std::string_view>> FirstLines(const fs::path& file,
+                                                        size_t count,
+                                                        std::string& text,
+                                                        std::string& why) {
+  std::optional<std::string> content = ReadWholeFile(file, &why);
   if (!content) return std::nullopt;
-  text = std::move(*content);
+  text = *std::move(content);
   std::vector<std::string_view> lines;
-  LineReader reader(text, LineEnds::kCrOrCrLf);
+  LineReader reader(text, LineEnds::kAnyNewline);
   while (lines.size() < count) {
     const std::optional<std::string_view> line = reader.Next();
-    if (!line) return std::nullopt;
+    if (!line) {
+      why = lines.empty() ? std::string("it is empty")
+                          : "it has " + std::to_string(lines.size()) +
+                                (lines.size() == 1 ? " line, " : " lines, ") +
+                                std::to_string(count) + " are needed";
+      return std::nullopt;
+    }
     lines.push_back(*line);
   }
   return lines;
 }
 
-bool Exists(const std::filesystem::path& file) {
-  std::error_code error;
-  return std::filesystem::exists(file, error);
+// Line `index` (from 0) into `value`; false, with `why`, when it cannot be.
+template <typename Value>
+bool ReadLine(const std::vector<std::string_view>& lines, size_t index,
+              Value& value, std::string& why) {
+  const std::string_view text = Trim(lines[index], kBlanks);
+  if (ReadInto(text, value)) return true;
+  const std::string line = "line " + std::to_string(index + 1);
+  if (text.empty()) {
+    why = line + " is empty";
+  } else if (!ReadNumber(text)) {
+    why = line + " is not a number (\"" + std::string(text) + "\")";
+  } else {
+    why = line + " (" + std::string(text) + ") is out of range";
+  }
+  return false;
 }
 
-FileState ReadTemps(const std::filesystem::path& file, CustomWeather& custom) {
-  if (!Exists(file)) return FileState::kMissing;
+FileState ReadTemps(const fs::path& file, CustomWeather& custom) {
+  if (!IsThere(file)) return {};
   std::string text;
-  const auto lines = FirstLines(file, 6, text);
-  if (!lines) return FileState::kFailed;
+  std::string why;
+  const auto lines = FirstLines(file, 6, text, why);
+  if (!lines) return Failed(why);
   CustomWeather read = custom;
   const std::vector<std::string_view>& l = *lines;
-  if (!ReadInto(l[0], read.CustomT1Deg) || !ReadInto(l[2], read.CustomT2Deg) ||
-      !ReadInto(l[4], read.CustomT3Deg) || !ReadInto(l[1], read.CustomT1Alt) ||
-      !ReadInto(l[3], read.CustomT2Alt) || !ReadInto(l[5], read.CustomT3Alt)) {
-    return FileState::kFailed;
+  if (!ReadLine(l, 0, read.CustomT1Deg, why) ||
+      !ReadLine(l, 2, read.CustomT2Deg, why) ||
+      !ReadLine(l, 4, read.CustomT3Deg, why) ||
+      !ReadLine(l, 1, read.CustomT1Alt, why) ||
+      !ReadLine(l, 3, read.CustomT2Alt, why) ||
+      !ReadLine(l, 5, read.CustomT3Alt, why)) {
+    return Failed(why);
   }
   read.CustomTempInUse = true;
   custom = read;
-  return FileState::kRead;
+  return {FileState::kRead, {}};
 }
 
-FileState ReadWinds(const std::filesystem::path& file, CustomWeather& custom) {
-  if (!Exists(file)) return FileState::kMissing;
+FileState ReadWinds(const fs::path& file, CustomWeather& custom) {
+  if (!IsThere(file)) return {};
   std::string text;
-  const auto lines = FirstLines(file, 7, text);
-  if (!lines) return FileState::kFailed;
+  std::string why;
+  const auto lines = FirstLines(file, 7, text, why);
+  if (!lines) return Failed(why);
   CustomWeather read = custom;
   const std::vector<std::string_view>& l = *lines;
-  if (!ReadInto(l[0], read.CustomW0SpdLimit) ||
-      !ReadInto(l[2], read.CustomW1Dir) || !ReadInto(l[1], read.CustomW1Spd) ||
-      !ReadInto(l[4], read.CustomW2Dir) || !ReadInto(l[3], read.CustomW2Spd) ||
-      !ReadInto(l[6], read.CustomW3Dir) || !ReadInto(l[5], read.CustomW3Spd)) {
-    return FileState::kFailed;
+  if (!ReadLine(l, 0, read.CustomW0SpdLimit, why) ||
+      !ReadLine(l, 2, read.CustomW1Dir, why) ||
+      !ReadLine(l, 1, read.CustomW1Spd, why) ||
+      !ReadLine(l, 4, read.CustomW2Dir, why) ||
+      !ReadLine(l, 3, read.CustomW2Spd, why) ||
+      !ReadLine(l, 6, read.CustomW3Dir, why) ||
+      !ReadLine(l, 5, read.CustomW3Spd, why)) {
+    return Failed(why);
   }
   read.CustomWindInUse = true;
   custom = read;
-  return FileState::kRead;
+  return {FileState::kRead, {}};
+}
+
+std::string NotUsed(const char* name, const std::string& why) {
+  return std::string(name) + " is not used: " + why + ".";
 }
 
 }  // namespace
 
-bool LoadCustomWeather(const std::filesystem::path& folder,
-                       CustomWeather& custom) {
+CustomWeatherFiles ReadCustomWeather(const fs::path& folder,
+                                     CustomWeather& custom) {
   const FileState temps = ReadTemps(folder / kCustomTempsFileName, custom);
-  if (temps == FileState::kFailed) return false;
+  if (temps.kind == FileState::kFailed) {
+    std::string problem = NotUsed(kCustomTempsFileName, temps.why);
+    if (IsThere(folder / kCustomWindsFileName)) {
+      problem +=
+          std::string(" ") + kCustomWindsFileName + " was not read either.";
+    }
+    return {false, problem};
+  }
   const FileState winds = ReadWinds(folder / kCustomWindsFileName, custom);
-  if (winds == FileState::kFailed) return false;
-  return temps == FileState::kRead || winds == FileState::kRead;
+  if (winds.kind == FileState::kFailed) {
+    return {false, NotUsed(kCustomWindsFileName, winds.why)};
+  }
+  return {temps.kind == FileState::kRead || winds.kind == FileState::kRead, {}};
+}
+
+bool LoadCustomWeather(const fs::path& folder, CustomWeather& custom) {
+  return ReadCustomWeather(folder, custom).show_notice;
 }
 
 }  // namespace vantrel

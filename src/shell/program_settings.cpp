@@ -19,26 +19,40 @@ bool IsCheckBoxState(int16_t value) { return value >= 0 && value <= 2; }
 }  // namespace
 
 bool ReadProgramSettings(const std::filesystem::path& file,
-                         ProgramSettings& settings) {
+                         ProgramSettings& settings, std::string* why) {
+  const auto fail = [&](const std::string& reason) {
+    if (why != nullptr) *why = reason;
+    return false;
+  };
   std::error_code error;
-  if (!std::filesystem::exists(file, error)) return !error;
-  const std::optional<std::string> text = ReadWholeFile(file);
-  if (!text) return false;
+  if (!std::filesystem::exists(file, error)) {
+    return !error ||
+           fail("cannot look for " + file.string() + ": " + error.message());
+  }
+  std::string reason;
+  const std::optional<std::string> text = ReadWholeFile(file, &reason);
+  if (!text) return fail("cannot read " + file.string() + ": " + reason);
   LineReader lines(*text, LineEnds::kCrOrCrLf);
+  const std::string too_short = file.string() + " has fewer than three lines";
 
   const std::optional<std::string_view> rate = lines.Next();
-  if (!rate) return false;
+  if (!rate) return fail(too_short);
   settings.scroll_rate = std::string(*rate);
 
   const std::optional<std::string_view> optimize = lines.Next();
+  if (!optimize) return fail(too_short);
   int16_t state = settings.optimize;
-  if (!optimize || !ReadInto(*optimize, state) || !IsCheckBoxState(state)) {
-    return false;
+  if (!ReadInto(*optimize, state) || !IsCheckBoxState(state)) {
+    return fail("line 2 of " + file.string() + " is not 0, 1 or 2");
   }
   settings.optimize = state;
 
   const std::optional<std::string_view> interval = lines.Next();
-  return interval && ReadInto(*interval, settings.CheckInterval);
+  if (!interval) return fail(too_short);
+  if (!ReadInto(*interval, settings.CheckInterval)) {
+    return fail("line 3 of " + file.string() + " is not a whole number");
+  }
+  return true;
 }
 
 std::string FormatProgramSettings(const ProgramSettings& settings) {

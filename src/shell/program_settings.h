@@ -21,11 +21,13 @@ struct ProgramSettings {
 };
 
 // Reads the file line by line into `settings`. A missing file changes nothing
-// and is no failure. Returns false when the file cannot be read, has fewer
-// than three lines, or line 2 or 3 is not a 16-bit number (line 2 also not a
-// check box state); the lines taken before the failing one stay taken.
+// and is no failure. Returns false when the file cannot be read (or is no
+// regular file: a named pipe, say), has fewer than three lines, or line 2 or
+// 3 is not a 16-bit number (line 2 also not a check box state); the lines
+// taken before the failing one stay taken, and `why`, when given, says what
+// failed.
 bool ReadProgramSettings(const std::filesystem::path& file,
-                         ProgramSettings& settings);
+                         ProgramSettings& settings, std::string* why = nullptr);
 
 // The three lines as written, each ended by CR LF. A CheckInterval of 0 is
 // saved as 30.

@@ -2,13 +2,34 @@
 
 #include <strings.h>
 
+#include <optional>
+#include <string>
+#include <system_error>
 #include <utility>
 
+#include "core/text_lines.h"
 #include "weatherdb/sqlite_library.h"
 
 namespace vantrel {
 
 namespace {
+
+// An SQLite URI naming `path` read-only and unchanging; the characters that
+// a URI gives a meaning of its own are escaped.
+std::string ImmutableUri(const std::filesystem::path& path) {
+  std::string uri = "file:";
+  for (const char c : path.string()) {
+    if (c == '%' || c == '?' || c == '#') {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      uri += '%';
+      uri += kHex[static_cast<unsigned char>(c) >> 4];
+      uri += kHex[static_cast<unsigned char>(c) & 0xF];
+    } else {
+      uri += c;
+    }
+  }
+  return uri + "?immutable=1";
+}
 
 [[noreturn]] void Throw(const SqliteLibrary& sqlite, sqlite3* db, int rc) {
   const int code = db ? sqlite.extended_errcode(db) : rc;
@@ -24,6 +45,12 @@ Database::Database(const std::filesystem::path& path, Mode mode) {
     throw DbError(SQLITE_CANTOPEN,
                   "cannot open " + path.string() + ": " + error);
   }
+  // SQLite would open a named pipe or a device like a file and then wait on
+  // it, or read it without end.
+  if (const std::optional<std::string> what = NotAFile(path)) {
+    throw DbError(SQLITE_CANTOPEN,
+                  "cannot open " + path.string() + ": " + *what);
+  }
   // A connection belongs to the one operation (and thread) that opened it, so
   // SQLite need not lock around every call on it.
   int flags = SQLITE_OPEN_NOMUTEX;
@@ -38,10 +65,19 @@ Database::Database(const std::filesystem::path& path, Mode mode) {
       flags |= SQLITE_OPEN_READONLY;
       break;
   }
-  const int rc = sqlite_->open_v2(path.c_str(), &db_, flags, nullptr);
+  Open(path.c_str(), flags);
+  if (mode == Mode::kReadOnly && NeedsImmutableReading(path)) {
+    sqlite_->close_v2(db_);
+    db_ = nullptr;
+    Open(ImmutableUri(path).c_str(), flags | SQLITE_OPEN_URI);
+  }
+}
+
+void Database::Open(const char* name, int flags) {
+  const int rc = sqlite_->open_v2(name, &db_, flags, nullptr);
   if (rc != SQLITE_OK) {
     const std::string message =
-        "cannot open " + path.string() + ": " +
+        std::string("cannot open ") + name + ": " +
         (db_ ? sqlite_->errmsg(db_) : sqlite_->errstr(rc));
     sqlite_->close(db_);
     db_ = nullptr;
@@ -51,6 +87,28 @@ Database::Database(const std::filesystem::path& path, Mode mode) {
   // Another connection of this process (or another process) may hold a write
   // lock for a moment; wait for it rather than fail at once.
   sqlite_->busy_timeout(db_, 5000);
+}
+
+// A database that an earlier version left with a write-ahead log cannot be
+// read in a folder that cannot be written: its reader would have to make the
+// log's index beside it. With no log there, the file holds every committed
+// change, and nothing can change it in such a folder, so it is read as an
+// unchanging file. A log that is there (a crash left it) is never passed
+// over: its changes are not in the file yet.
+bool Database::NeedsImmutableReading(const std::filesystem::path& path) {
+  int rc = SQLITE_OK;
+  try {
+    Statement probe(*this, "PRAGMA schema_version");
+    rc = probe.StepForResult();
+  } catch (const DbError& error) {
+    rc = error.code();
+  }
+  if (rc != SQLITE_READONLY_DIRECTORY && rc != SQLITE_READONLY_CANTINIT) {
+    return false;
+  }
+  std::error_code error;
+  const std::filesystem::path log = path.string() + "-wal";
+  return !std::filesystem::exists(log, error) && !error;
 }
 
 Database::~Database() { sqlite_->close_v2(db_); }

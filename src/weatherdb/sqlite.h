@@ -42,8 +42,10 @@ class Database {
  public:
   enum class Mode { kReadWrite, kReadWriteCreate, kReadOnly };
 
-  // Opens the file; throws DbError when it cannot be opened. kReadWrite does
-  // not create a missing file.
+  // Opens the file; throws DbError when it cannot be opened, or is there but
+  // no file (a folder, a named pipe, a device). kReadWrite does not create a
+  // missing file. kReadOnly also reads a database that an earlier version
+  // left in write-ahead log mode in a folder that cannot be written.
   Database(const std::filesystem::path& path, Mode mode = Mode::kReadWrite);
   ~Database();
   Database(const Database&) = delete;
@@ -63,6 +65,11 @@ class Database {
   // A statement runs on its connection's handle, through the same entry
   // points.
   friend class Statement;
+  // Opens `name` (a path, or a URI with SQLITE_OPEN_URI); throws DbError.
+  void Open(const char* name, int flags);
+  // True when the open connection cannot read the file as it is and must
+  // read it as an unchanging file instead.
+  bool NeedsImmutableReading(const std::filesystem::path& path);
   // SQLite's entry points, opened by the first connection of the process.
   const SqliteLibrary* sqlite_ = nullptr;
   sqlite3* db_ = nullptr;

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "testing/fifo_guard.h"
 #include "testing/test_folder.h"
 
 namespace vantrel {
@@ -57,10 +58,11 @@ TEST(SplitLinesTest, FindsATerminatorAtAnyPlaceInALine) {
 
 // Every line FileLineReader gives, or "<error>" when it stops on a failed
 // read.
-std::vector<std::string> ReadFileLines(const std::filesystem::path& file,
-                                       LineEnds ends, size_t buffer_size) {
+std::vector<std::string> ReadFileLines(
+    const std::filesystem::path& file, LineEnds ends, size_t buffer_size,
+    FileKinds kinds = FileKinds::kRegularFile) {
   std::optional<FileLineReader> reader =
-      FileLineReader::Open(file, ends, nullptr, buffer_size);
+      FileLineReader::Open(file, ends, nullptr, buffer_size, kinds);
   if (!reader) return {"<cannot open>"};
   std::vector<std::string> lines;
   while (const std::optional<std::string_view> line = reader->Next()) {
@@ -116,9 +118,10 @@ TEST(FileLineReaderTest, ReadsAPipeThatGivesALongLineInSmallPieces) {
     }
     ::close(ends[1]);
   });
-  EXPECT_EQ(ReadFileLines("/proc/self/fd/" + std::to_string(ends[0]),
-                          LineEnds::kAnyNewline, 64),
-            (std::vector<std::string>{long_line, "KATL"}));
+  EXPECT_EQ(
+      ReadFileLines("/proc/self/fd/" + std::to_string(ends[0]),
+                    LineEnds::kAnyNewline, 64, FileKinds::kRegularFileOrPipe),
+      (std::vector<std::string>{long_line, "KATL"}));
   writer.join();
   ::close(ends[0]);
 }
@@ -130,19 +133,51 @@ TEST(FileLineReaderTest, SaysWhyAFileCannotBeRead) {
                                     LineEnds::kAnyNewline, &why));
   EXPECT_EQ(why, "No such file or directory");
 
-  // A folder opens, and its first read fails.
-  std::optional<FileLineReader> folder =
-      FileLineReader::Open(scratch.path(), LineEnds::kAnyNewline);
-  ASSERT_TRUE(folder);
-  EXPECT_EQ(folder->Next(), std::nullopt);
-  EXPECT_EQ(folder->error(), "Is a directory");
-  EXPECT_EQ(folder->Next(), std::nullopt);
+  EXPECT_FALSE(
+      FileLineReader::Open(scratch.path(), LineEnds::kAnyNewline, &why));
+  EXPECT_EQ(why, "it is a folder, not a file");
 
   // Files under /proc give their size as 0 and still have lines.
   EXPECT_EQ(ReadFileLines("/proc/self/status", LineEnds::kAnyNewline, 64)
                 .at(0)
                 .substr(0, 5),
             "Name:");
+}
+
+// Every reader of the user's files opens them here: what is no regular file
+// is refused at once, with what it is, and a named pipe without a writer
+// never holds the reader.
+TEST(OpenForReadingTest, RefusesWhatIsNoFileWithoutWaiting) {
+  const testing::TestFolder scratch;
+  const std::filesystem::path pipe = scratch / "cv98.par";
+  testing::FifoGuard guard(pipe);
+  struct Refusal {
+    std::filesystem::path path;
+    const char* why;
+  };
+  for (const Refusal& refusal :
+       {Refusal{pipe, "it is a named pipe, not a file"},
+        Refusal{"/dev/null", "it is a device, not a file"},
+        Refusal{"/dev/zero", "it is a device, not a file"},
+        Refusal{scratch.path(), "it is a folder, not a file"},
+        Refusal{scratch / "missing", "No such file or directory"}}) {
+    std::string why;
+    EXPECT_LT(OpenForReading(refusal.path, FileKinds::kRegularFile, &why), 0);
+    EXPECT_EQ(why, refusal.why) << refusal.path;
+    why.clear();
+    EXPECT_EQ(ReadWholeFile(refusal.path, &why), std::nullopt);
+    EXPECT_EQ(why, refusal.why) << refusal.path;
+    why.clear();
+    EXPECT_FALSE(FileLineReader::Open(refusal.path, LineEnds::kCrOrCrLf, &why));
+    EXPECT_EQ(why, refusal.why) << refusal.path;
+  }
+  // A command-line reader that takes pipes finds this one empty: nobody
+  // writes to it.
+  EXPECT_EQ(ReadFileLines(pipe, LineEnds::kAnyNewline, 64,
+                          FileKinds::kRegularFileOrPipe),
+            std::vector<std::string>{});
+  EXPECT_FALSE(guard.released()) << "a reader waited on the pipe";
+  EXPECT_TRUE(std::filesystem::is_fifo(pipe));
 }
 
 TEST(WriteFileReplacingTest, ReplacesWholeAndLeavesNoScratchFile) {
@@ -162,7 +197,7 @@ TEST(WriteFileReplacingTest, ReplacesWholeAndLeavesNoScratchFile) {
   EXPECT_EQ(ReadWholeFile(dir / "missing.txt", &why), std::nullopt);
   EXPECT_EQ(why, "No such file or directory");
   EXPECT_EQ(ReadWholeFile(dir, &why), std::nullopt) << "a folder is no file";
-  EXPECT_EQ(why, "Is a directory");
+  EXPECT_EQ(why, "it is a folder, not a file");
 }
 
 TEST(ReadWholeFileTest, ReadsEveryByteWhateverTheFileSays) {

@@ -1,17 +1,24 @@
 #include "ingest/load_weather_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/text_lines.h"
 #include "ingest/temp_weather_db.h"
+#include "testing/folder_snapshot.h"
 #include "testing/numbered.h"
 #include "testing/recording_frontend.h"
 #include "testing/scripted_random.h"
+#include "testing/unprivileged.h"
 
 namespace vantrel {
 namespace {
@@ -130,9 +137,7 @@ TEST_F(LoadWeatherFileTest, LoadsAnLfFileEndToEnd) {
   EXPECT_EQ(FindClosestStation(state.station_list, 33.6, -84.4, frontend),
             "KATL - Name of KATL");
 
-  const std::string rewritten = ReadFile(file_);
-  EXPECT_EQ(SplitLines(rewritten, LineEnds::kCrOrCrLf).size(), 8u);
-  EXPECT_EQ(rewritten.substr(0, 18), "2026/12/16 12:00\r\n");
+  EXPECT_EQ(ReadFile(file_), kMetarFile) << "the file is only read";
   EXPECT_FALSE(fs::exists(temp_.folder() / "tolmtmp.txt"));
 }
 
@@ -171,7 +176,7 @@ TEST_F(LoadWeatherFileTest, UseLastWeatherWithNothingStoredSaysSo) {
   EXPECT_EQ(frontend.messages[0].text.rfind(kNoWeatherStart, 0), 0u);
 }
 
-TEST_F(LoadWeatherFileTest, AnsweringNoLeavesTheWeatherButTheFileIsRepaired) {
+TEST_F(LoadWeatherFileTest, AnsweringNoLeavesTheWeatherAndTheFile) {
   LoadState state;
   RecordingFrontend first;
   ASSERT_EQ(LoadText(state, kMetarFile, first).outcome,
@@ -186,7 +191,7 @@ TEST_F(LoadWeatherFileTest, AnsweringNoLeavesTheWeatherButTheFileIsRepaired) {
   EXPECT_FALSE(result.start_tracking);
   EXPECT_EQ(Weather(), stored);
   EXPECT_EQ(state.station_list.entries.size(), 3u);
-  EXPECT_EQ(ReadFile(file_), "KJFK 161151Z 31015KT 10SM CLR 08/M04 A3012\r\n");
+  EXPECT_EQ(ReadFile(file_), "KJFK 161151Z 31015KT 10SM CLR 08/M04 A3012\n");
 }
 
 TEST_F(LoadWeatherFileTest, AConfirmedEmptyFileEmptiesTheTable) {
@@ -212,8 +217,12 @@ TEST_F(LoadWeatherFileTest, ADownloadAsksNothingAndTellsNothing) {
   LoadState state;
   state.FromDownload = true;
   RecordingFrontend frontend;
-  EXPECT_EQ(Load(state, frontend).outcome, LoadOutcome::kFailed)
-      << "no tolm.txt to repair";
+  const LoadResult missing = Load(state, frontend);
+  EXPECT_EQ(missing.outcome, LoadOutcome::kFailed) << "no tolm.txt";
+  EXPECT_EQ(missing.problem, LoadProblem::kCannotReadFile);
+  EXPECT_EQ(missing.reason,
+            "Cannot read the weather file tolm.txt: No such file or "
+            "directory.");
   WriteFile(temp_.folder() / "tolm.txt", "no reports here\n");
   EXPECT_EQ(Load(state, frontend).outcome, LoadOutcome::kNoWeather);
   WriteFile(temp_.folder() / "tolm.txt", kMetarFile);
@@ -244,7 +253,7 @@ TEST_F(LoadWeatherFileTest, ADownloadWithoutReportsKeepsThePreviousWeather) {
   EXPECT_TRUE(frontend.messages.empty());
 }
 
-TEST_F(LoadWeatherFileTest, AMissingFileEndsTheLoadQuietly) {
+TEST_F(LoadWeatherFileTest, AMissingFileEndsTheLoadWithItsReason) {
   LoadState state;
   state.WeatherFileName = temp_.folder() / "no-such-file.txt";
   RecordingFrontend frontend;
@@ -252,20 +261,14 @@ TEST_F(LoadWeatherFileTest, AMissingFileEndsTheLoadQuietly) {
   const LoadResult result = Load(state, frontend);
   EXPECT_EQ(result.outcome, LoadOutcome::kFailed);
   EXPECT_FALSE(result.start_tracking);
+  EXPECT_EQ(result.problem, LoadProblem::kCannotReadFile);
+  EXPECT_EQ(result.reason,
+            "Cannot read the weather file no-such-file.txt: No such file or "
+            "directory.");
+  EXPECT_EQ(result.error, "cannot read " + state.WeatherFileName.string() +
+                              ": No such file or directory");
   EXPECT_TRUE(frontend.questions.empty());
   EXPECT_TRUE(frontend.messages.empty());
-}
-
-TEST_F(LoadWeatherFileTest, AFileThatIsNotRewrittenIsLoadedConverted) {
-  // A second name keeps the file from being replaced by a converted copy.
-  WriteFile(file_, "");
-  fs::create_hard_link(file_, temp_.folder() / "second.txt");
-  LoadState state;
-  RecordingFrontend frontend;
-  const LoadResult result = LoadText(state, kMetarFile, frontend);
-  EXPECT_EQ(result.outcome, LoadOutcome::kCompleted) << result.error;
-  EXPECT_EQ(Weather().size(), 3u);
-  EXPECT_EQ(ReadFile(file_), kMetarFile);
 }
 
 TEST_F(LoadWeatherFileTest, ADeviceIsRefusedBeforeTheQuestion) {
@@ -280,8 +283,8 @@ TEST_F(LoadWeatherFileTest, ADeviceIsRefusedBeforeTheQuestion) {
   frontend.answers.push_back(true);
   const LoadResult result = Load(state, frontend);
   EXPECT_EQ(result.outcome, LoadOutcome::kFailed);
-  EXPECT_EQ(result.error,
-            "cannot read /dev/null: it is a device, not a weather file");
+  EXPECT_EQ(result.problem, LoadProblem::kCannotReadFile);
+  EXPECT_EQ(result.error, "cannot read /dev/null: it is a device, not a file");
   EXPECT_TRUE(frontend.questions.empty());
   EXPECT_EQ(Weather(), stored);
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
@@ -475,18 +478,319 @@ TEST_F(LoadWeatherFileTest, AProcessKilledMidLoadLeavesThePreviousWeather) {
 namespace vantrel {
 namespace {
 
-// However much of a large load spills to the file before it commits, the
-// previous weather stays readable: the database keeps a write-ahead log.
-TEST_F(LoadWeatherFileTest, ALoadLeavesTheDatabaseInWriteAheadLogMode) {
+std::string JournalMode(const fs::path& database) {
+  Database db(database, Database::Mode::kReadOnly);
+  Statement mode = db.Prepare("PRAGMA journal_mode");
+  EXPECT_TRUE(mode.Step());
+  return mode.ColumnText(0);
+}
+
+// The database keeps a rollback journal, which lives only while a load
+// writes: nothing stays beside it, and a folder that cannot be written can
+// still be read. A database left with a write-ahead log goes back to it.
+TEST_F(LoadWeatherFileTest, ALoadLeavesTheDatabaseAloneInItsFolder) {
+  {
+    Database db(temp_.database());
+    db.Execute("PRAGMA journal_mode = WAL");
+  }
+  ASSERT_EQ(JournalMode(temp_.database()), "wal");
   LoadState state;
   RecordingFrontend frontend;
   ASSERT_EQ(LoadText(state, kMetarFile, frontend).outcome,
             LoadOutcome::kCompleted);
-  Database db(temp_.database(), Database::Mode::kReadOnly);
-  Statement mode = db.Prepare("PRAGMA journal_mode");
-  ASSERT_TRUE(mode.Step());
-  EXPECT_EQ(mode.ColumnText(0), "wal");
+  EXPECT_EQ(JournalMode(temp_.database()), "delete");
+  for (const char* beside : {"-wal", "-shm", "-journal"}) {
+    EXPECT_FALSE(fs::exists(temp_.database().string() + beside)) << beside;
+  }
 }
+
+}  // namespace
+}  // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+struct MetarFileCase {
+  const char* name;
+  std::string text;
+  std::vector<std::string> ids;  // the stations loaded, sorted
+  std::optional<int> katl_wind;  // KATL's stored wind speed
+};
+
+void PrintTo(const MetarFileCase& c, std::ostream* out) { *out << c.name; }
+
+std::string Binary() {
+  std::string bytes;
+  for (int i = 0; i < 5000; ++i) bytes += static_cast<char>(i * 37 % 256);
+  return bytes;
+}
+
+// A wind group cut by a comma and a blank; dropping both makes it whole.
+constexpr const char* kAtlWithAComma =
+    "KATL 161152Z 180, 10KT 10SM CLR 22/10 A2992";
+
+// Ten lines ending at CR LF, `first` the first of them.
+std::string TenCrLfLines(std::string_view first) {
+  std::string text = std::string(first) + "\r\n";
+  for (int i = 0; i < 9; ++i) text += "remark\r\n";
+  return text;
+}
+
+class MetarFileTest : public LoadWeatherFileTest,
+                      public ::testing::WithParamInterface<MetarFileCase> {};
+
+// Whatever the answer, the load reads the file and nothing else: the file
+// keeps every byte and its modification time, and no file appears beside it.
+TEST_P(MetarFileTest, LoadsTheReportsAndLeavesTheFileAsItWas) {
+  WriteFile(file_, GetParam().text);
+  const struct timespec old[2] = {{1000000000, 5}, {1000000000, 5}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file_.c_str(), old, 0), 0);
+  testing::FolderSnapshot before = testing::SnapshotOf(temp_.folder());
+  before.erase(kDatabaseFileName);
+
+  LoadState state;
+  state.WeatherFileName = file_;
+  for (const bool answer : {false, true}) {
+    RecordingFrontend frontend;
+    frontend.answers.push_back(answer);
+    const LoadResult result = Load(state, frontend);
+    EXPECT_EQ(result.outcome, !answer ? LoadOutcome::kDeclined
+                              : GetParam().ids.empty()
+                                  ? LoadOutcome::kNoWeather
+                                  : LoadOutcome::kCompleted)
+        << result.error;
+    testing::FolderSnapshot after = testing::SnapshotOf(temp_.folder());
+    after.erase(kDatabaseFileName);
+    EXPECT_EQ(after, before) << "answered " << (answer ? "Yes" : "No");
+  }
+  std::vector<std::string> ids;
+  for (const StoredWeather& row : Weather()) ids.push_back(row.ID);
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, GetParam().ids);
+  if (GetParam().katl_wind) {
+    Database db(temp_.database(), Database::Mode::kReadOnly);
+    Statement wind = db.Prepare("SELECT w0Spd FROM Weather WHERE ID = 'KATL'");
+    ASSERT_TRUE(wind.Step());
+    EXPECT_EQ(wind.ColumnInt(0), *GetParam().katl_wind);
+  }
+}
+
+constexpr const char* kAtl = "KATL 161152Z 18010KT 10SM CLR 22/10 A2992";
+constexpr const char* kLhr = "EGLL 161150Z 24015KT 9999 BKN012 12/10 Q1008";
+constexpr const char* kJfk = "KJFK 161151Z 31015KT 10SM CLR 08/M04 A3012";
+
+std::string Joined(std::initializer_list<std::string_view> parts) {
+  std::string text;
+  for (const std::string_view part : parts) text += part;
+  return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MetarFileTest,
+    ::testing::Values(
+        MetarFileCase{"Lf",
+                      Joined({kAtl, "\n", kLhr, "\n", kJfk, "\n"}),
+                      {"EGLL", "KATL", "KJFK"},
+                      10},
+        MetarFileCase{"CrLf",
+                      Joined({kAtl, "\r\n", kLhr, "\r\n", kJfk, "\r\n"}),
+                      {"EGLL", "KATL", "KJFK"},
+                      10},
+        MetarFileCase{"Cr",
+                      Joined({kAtl, "\r", kLhr, "\r", kJfk, "\r"}),
+                      {"EGLL", "KATL", "KJFK"},
+                      10},
+        MetarFileCase{"Mixed",
+                      Joined({kAtl, "\r\n", kLhr, "\n", kJfk, "\r"}),
+                      {"EGLL", "KATL", "KJFK"},
+                      10},
+        // The last report is loaded even without a line end after it.
+        MetarFileCase{
+            "NoFinalLineEnd", Joined({kAtl, "\n", kLhr}), {"EGLL", "KATL"}, 10},
+        // A short file loses its commas and the blank after each in the
+        // text read.
+        MetarFileCase{"Commas", Joined({kAtlWithAComma, "\n"}), {"KATL"}, 10},
+        // A file of ten or more lines ending at CR keeps them, and a lone
+        // LF in it ends a line too.
+        MetarFileCase{"TenCrLfLinesKeepTheirCommas",
+                      TenCrLfLines(kAtlWithAComma),
+                      {"KATL"},
+                      0},
+        MetarFileCase{"TenCrLfLinesAndALoneLf",
+                      TenCrLfLines(Joined({kAtl, "\n", kJfk})),
+                      {"KATL", "KJFK"},
+                      10},
+        MetarFileCase{"Binary", Binary(), {}, std::nullopt},
+        MetarFileCase{"Empty", "", {}, std::nullopt}),
+    [](const ::testing::TestParamInfo<MetarFileCase>& info) {
+      return info.param.name;
+    });
+
+}  // namespace
+}  // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+// How a damaged program folder is made from a sound one.
+struct DamagedFolderCase {
+  const char* name;
+  std::function<void(const fs::path& database)> damage;
+  LoadProblem problem;
+  const char* reason;
+};
+
+void PrintTo(const DamagedFolderCase& c, std::ostream* out) { *out << c.name; }
+
+void Truncate(const fs::path& file, off_t size) {
+  ASSERT_EQ(::truncate(file.c_str(), size), 0);
+}
+
+class DamagedFolderTest
+    : public LoadWeatherFileTest,
+      public ::testing::WithParamInterface<DamagedFolderCase> {};
+
+// Each of the three commands ends before its question, with the reason, and
+// no file of the folder changes.
+TEST_P(DamagedFolderTest, EveryLoadSaysWhyAndChangesNothing) {
+  WriteFile(file_, kMetarFile);
+  WriteFile(temp_.folder() / "tolm.txt", kMetarFile);
+  GetParam().damage(temp_.database());
+  const testing::FolderSnapshot before = testing::SnapshotOf(temp_.folder());
+  for (const int command : {0, 1, 2}) {
+    LoadState state;
+    state.UseLastWeather = command == 0;
+    state.WeatherFileName = file_;
+    state.FromDownload = command == 2;
+    RecordingFrontend frontend;
+    frontend.answers.push_back(true);
+    const LoadResult result = Load(state, frontend);
+    SCOPED_TRACE(command == 0   ? "Use Last Weather"
+                 : command == 1 ? "Load Metar File"
+                                : "download");
+    EXPECT_EQ(result.outcome, LoadOutcome::kFailed);
+    EXPECT_EQ(result.problem, GetParam().problem);
+    EXPECT_EQ(result.reason, GetParam().reason);
+    EXPECT_NE(result.error.find(temp_.database().string()), std::string::npos)
+        << result.error;
+    EXPECT_FALSE(result.start_tracking);
+    EXPECT_TRUE(frontend.questions.empty());
+    EXPECT_TRUE(frontend.messages.empty());
+    EXPECT_EQ(testing::SnapshotOf(temp_.folder()), before);
+  }
+}
+
+constexpr const char* kDamagedReason =
+    "The weather database tolmdb.mdb is damaged and cannot be used.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedFolderTest,
+    ::testing::Values(
+        DamagedFolderCase{
+            "NoDatabase", [](const fs::path& db) { fs::remove(db); },
+            LoadProblem::kNoDatabase,
+            "No weather database: tolmdb.mdb is missing from the program "
+            "folder."},
+        DamagedFolderCase{"TruncatedDatabase",
+                          [](const fs::path& db) { Truncate(db, 4096); },
+                          LoadProblem::kDamagedDatabase, kDamagedReason},
+        DamagedFolderCase{"EmptyDatabase",
+                          [](const fs::path& db) { Truncate(db, 0); },
+                          LoadProblem::kDamagedDatabase, kDamagedReason},
+        DamagedFolderCase{
+            "NotADatabase",
+            [](const fs::path& db) { WriteFile(db, std::string(8192, 'x')); },
+            LoadProblem::kDamagedDatabase, kDamagedReason},
+        DamagedFolderCase{"FolderAsDatabase",
+                          [](const fs::path& db) {
+                            fs::remove(db);
+                            fs::create_directory(db);
+                          },
+                          LoadProblem::kDamagedDatabase, kDamagedReason},
+        DamagedFolderCase{"PipeAsDatabase",
+                          [](const fs::path& db) {
+                            fs::remove(db);
+                            ASSERT_EQ(::mkfifo(db.c_str(), 0644), 0);
+                          },
+                          LoadProblem::kDamagedDatabase, kDamagedReason}),
+    [](const ::testing::TestParamInfo<DamagedFolderCase>& info) {
+      return info.param.name;
+    });
+
+// What a load did, in one line the child of a read-only test can hand back.
+std::string Summary(const LoadResult& result, const LoadState& state,
+                    const RecordingFrontend& frontend) {
+  return "outcome " + std::to_string(static_cast<int>(result.outcome)) +
+         ", problem " + std::to_string(static_cast<int>(result.problem)) +
+         ", " + std::to_string(state.station_list.entries.size()) +
+         " stations, " + std::to_string(frontend.questions.size()) +
+         " questions: " + result.reason;
+}
+
+std::string Summary(LoadOutcome outcome, LoadProblem problem, size_t stations,
+                    size_t questions, std::string_view reason) {
+  return "outcome " + std::to_string(static_cast<int>(outcome)) + ", problem " +
+         std::to_string(static_cast<int>(problem)) + ", " +
+         std::to_string(stations) + " stations, " + std::to_string(questions) +
+         " questions: " + std::string(reason);
+}
+
+// A program folder that cannot be written still flies on the weather stored
+// before: "Use Last Weather" reads it; a load that would store new weather
+// says why it cannot, before it asks. Also a database an earlier version left
+// in write-ahead log mode is read.
+class ReadOnlyFolderTest : public LoadWeatherFileTest,
+                           public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ReadOnlyFolderTest, UseLastWeatherFliesAndALoadSaysWhyNot) {
+  {
+    LoadState state;
+    RecordingFrontend frontend;
+    ASSERT_EQ(LoadText(state, kMetarFile, frontend).outcome,
+              LoadOutcome::kCompleted);
+  }
+  if (GetParam()) {
+    Database db(temp_.database());
+    db.Execute("PRAGMA journal_mode = WAL");
+  }
+  ASSERT_EQ(::chmod(temp_.database().c_str(), 0644), 0);
+  ASSERT_EQ(::chmod(file_.c_str(), 0644), 0);
+  ASSERT_EQ(::chmod(temp_.folder().c_str(), 0555), 0);
+  const struct Writable {
+    fs::path folder;
+    ~Writable() { ::chmod(folder.c_str(), 0755); }
+  } writable{temp_.folder()};
+  const testing::FolderSnapshot before = testing::SnapshotOf(temp_.folder());
+
+  const auto load = [this](bool use_last) {
+    return [this, use_last] {
+      LoadState state;
+      state.UseLastWeather = use_last;
+      state.WeatherFileName = file_;
+      RecordingFrontend frontend;
+      frontend.answers.push_back(true);
+      const LoadResult result = Load(state, frontend);
+      return Summary(result, state, frontend);
+    };
+  };
+  std::string why;
+  const std::optional<std::string> last =
+      testing::RunUnprivileged(load(true), &why);
+  if (!last) GTEST_SKIP() << why;
+  EXPECT_EQ(*last,
+            Summary(LoadOutcome::kCompleted, LoadProblem::kNone, 3, 1, ""));
+  EXPECT_EQ(testing::RunUnprivileged(load(false), &why),
+            Summary(LoadOutcome::kFailed, LoadProblem::kReadOnlyFolder, 0, 0,
+                    "The program folder is read-only: new weather cannot be "
+                    "stored there."));
+  EXPECT_EQ(testing::SnapshotOf(temp_.folder()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(JournalModes, ReadOnlyFolderTest,
+                         ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "WriteAheadLog" : "Rollback";
+                         });
 
 }  // namespace
 }  // namespace vantrel

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -33,11 +34,14 @@ class StandinFolder {
     std::ofstream(folder_ / name, std::ios::binary) << text;
   }
 
-  // The position the stand-in simulator would publish.
-  void SetAircraft(double latitude, double longitude, double altitude) const {
+  // The position the stand-in simulator would publish; `writer` is its
+  // process id, by default this process's, so that the simulator runs.
+  void SetAircraft(double latitude, double longitude, double altitude,
+                   long writer = ::getpid()) const {
     std::ostringstream line;
     line.precision(17);
-    line << latitude << ' ' << longitude << ' ' << altitude << '\n';
+    line << latitude << ' ' << longitude << ' ' << altitude << ' ' << writer
+         << '\n';
     WriteFile("fs98sim.pos", line.str());
   }
 

@@ -1,7 +1,12 @@
 #include <dlfcn.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
+
+#include <cmath>
 
 #include "simweather/apply_weather.h"
 #include "simweather/standin_folder.h"
@@ -80,22 +85,73 @@ TEST(TessmetLibraryTest, PositionComesFromTheSimulatorsFile) {
   EXPECT_EQ(tessmet.get_curr_lat(), -33.9);
 }
 
-TEST(TessmetLibraryTest, UnreadablePositionReadsAsZero) {
+// The pid of a process that has ended and been reaped.
+long EndedProcess() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return child;
+}
+
+// With no stand-in simulator running there is no position: no file, a file
+// its simulator left behind when it ended, or a file that is no position.
+// The binding turns the library's NaN into the program's "No simulator
+// position".
+TEST(TessmetLibraryTest, NoSimulatorNoPosition) {
   StandinFolder folder;
   folder.InstallLibrary();
   TessmetLibrary tessmet(folder.LibraryPath());
-  EXPECT_EQ(tessmet.get_curr_lat(), 0);  // no simulator yet
-  // Not one line of three finite numbers: cut short, not a number, too
-  // long, empty, or a value that is not finite.
+  const auto no_position = [&](const std::string& what) {
+    SCOPED_TRACE(what);
+    try {
+      tessmet.get_curr_lat();
+      ADD_FAILURE() << "a latitude";
+    } catch (const TessmetError& error) {
+      EXPECT_THAT(error.what(), HasSubstr("No simulator position ("));
+    }
+    EXPECT_THROW(tessmet.get_curr_lon(), TessmetError);
+    EXPECT_TRUE(std::isnan(tessmet.get_alt()));
+  };
+  no_position("no simulator yet");
+
+  folder.SetAircraft(51.5, -0.25, 2000);
+  EXPECT_EQ(tessmet.get_curr_lat(), 51.5) << "a simulator that runs";
+  folder.SetAircraft(51.5, -0.25, 2000, EndedProcess());
+  no_position("a simulator that ended");
+
+  // A simulator of its own, which runs until it is killed.
+  const pid_t simulator = ::fork();
+  if (simulator == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  ASSERT_GT(simulator, 0);
+  folder.SetAircraft(-33.9, 151.2, 500, simulator);
+  EXPECT_EQ(tessmet.get_curr_lon(), 151.2) << "another process that runs";
+  ::kill(simulator, SIGKILL);
+  // Ended but not yet reaped by its parent, then reaped: gone either way.
+  siginfo_t ended{};
+  ASSERT_EQ(
+      ::waitid(P_PID, static_cast<id_t>(simulator), &ended, WEXITED | WNOWAIT),
+      0);
+  no_position("the simulator killed, not yet reaped");
+  int status = 0;
+  ASSERT_EQ(::waitpid(simulator, &status, 0), simulator);
+  no_position("the simulator killed and reaped");
+
+  // Not one line of three finite numbers and a process id: cut short, not a
+  // number, too long, empty, a value that is not finite, no process id (as
+  // an older simulator wrote it), or an id that names no one process.
   for (const char* text :
        {"51.5 -0.25 2000", "51.5 -0.25\n", "51.5 x 2000\n",
         "51.5 -0.25 2000\n9\n", "", "nan -0.25 2000\n", "51.5 -nan 2000\n",
         "51.5 -0.25 NaN\n", "inf -0.25 2000\n", "51.5 -INF 2000\n",
-        "51.5 -0.25 infinity\n", "51.5 -0.25 1e999\n"}) {
+        "51.5 -0.25 infinity\n", "51.5 -0.25 1e999\n", "51.5 -0.25 2000\n",
+        "51.5 -0.25 2000 0\n", "51.5 -0.25 2000 -1\n", "51.5 -0.25 2000 1x\n",
+        "51.5 -0.25 2000 99999999999\n", "51.5 -0.25 2000 \n"}) {
     folder.WriteFile("fs98sim.pos", text);
-    EXPECT_EQ(tessmet.get_curr_lat(), 0) << text;
-    EXPECT_EQ(tessmet.get_curr_lon(), 0) << text;
-    EXPECT_EQ(tessmet.get_alt(), 0) << text;
+    no_position(text);
   }
 }
 

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include "log_follower.h"
 #include "position_file.h"
 #include "position_writer.h"
+#include "testing/fifo_guard.h"
 #include "testing/test_folder.h"
 
 namespace vantrel::standin {
@@ -40,6 +43,8 @@ std::vector<std::string> Names(const std::filesystem::path& folder) {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+std::string Pid() { return std::to_string(::getpid()); }
 
 struct stat Stat(const std::filesystem::path& path) {
   struct stat info {};
@@ -162,11 +167,12 @@ TEST(PositionFileTest, WrittenPositionReadsBackExactly) {
   const AircraftPosition position{47.449888888888886, -122.31177777777778,
                                   433.5};
   ASSERT_TRUE(WritePosition(folder, position));
-  const std::optional<AircraftPosition> read = ReadPosition(folder);
+  const std::optional<PublishedPosition> read = ReadPublishedPosition(folder);
   ASSERT_TRUE(read.has_value());
-  EXPECT_EQ(read->latitude, position.latitude);
-  EXPECT_EQ(read->longitude, position.longitude);
-  EXPECT_EQ(read->altitude, position.altitude);
+  EXPECT_EQ(read->position.latitude, position.latitude);
+  EXPECT_EQ(read->position.longitude, position.longitude);
+  EXPECT_EQ(read->position.altitude, position.altitude);
+  EXPECT_EQ(read->writer, ::getpid()) << "the simulator that wrote it";
   // Nothing is left beside it.
   EXPECT_THAT(Names(folder), ElementsAre("fs98sim.pos"));
 }
@@ -199,7 +205,7 @@ TEST(PositionFileTest, LeavesAFileUnderTheOldFixedScratchNameAlone) {
   std::ofstream(stale, std::ios::binary) << "another writer's line\n";
   ASSERT_TRUE(WritePosition(scratch.path(), {10, 20, 30}));
   EXPECT_EQ(Read(stale), "another writer's line\n");
-  EXPECT_EQ(Read(scratch / kPositionFileName), "10 20 30\n");
+  EXPECT_EQ(Read(scratch / kPositionFileName), "10 20 30 " + Pid() + "\n");
 }
 
 TEST(PositionFileTest, ALinkStaysALinkAndTheFileItPointsToIsReplaced) {
@@ -207,16 +213,63 @@ TEST(PositionFileTest, ALinkStaysALinkAndTheFileItPointsToIsReplaced) {
   const std::filesystem::path elsewhere = scratch / "elsewhere";
   std::filesystem::create_directory(elsewhere);
   const std::filesystem::path real = elsewhere / "position";
-  std::ofstream(real, std::ios::binary) << "0 0 0\n";
+  std::ofstream(real, std::ios::binary) << "0 0 0 1\n";
   const std::filesystem::path sim = scratch / "sim";
   std::filesystem::create_directory(sim);
   std::filesystem::create_symlink(real, sim / kPositionFileName);
 
   ASSERT_TRUE(WritePosition(sim, {1, 2, 3}));
   EXPECT_TRUE(std::filesystem::is_symlink(sim / kPositionFileName));
-  EXPECT_EQ(Read(real), "1 2 3\n");
+  EXPECT_EQ(Read(real), "1 2 3 " + Pid() + "\n");
   EXPECT_THAT(Names(sim), ElementsAre("fs98sim.pos"));
   EXPECT_THAT(Names(elsewhere), ElementsAre("position"));
+}
+
+// A line without the writer's process id (as older simulators wrote it) is
+// still where a new simulator starts, but no running simulator stands behind
+// it; nor does one whose writer has ended.
+TEST(PositionFileTest, APositionIsLiveOnlyWhileItsWriterRuns) {
+  const vantrel::testing::TestFolder scratch;
+  const std::filesystem::path file = scratch / kPositionFileName;
+  EXPECT_FALSE(ReadLivePosition(scratch.path())) << "no file";
+
+  ASSERT_TRUE(WritePosition(scratch.path(), {51.5, -0.25, 2000}));
+  ASSERT_TRUE(ReadLivePosition(scratch.path()));
+  EXPECT_EQ(ReadLivePosition(scratch.path())->longitude, -0.25);
+
+  std::ofstream(file, std::ios::binary) << "51.5 -0.25 2000\n";
+  ASSERT_TRUE(ReadPosition(scratch.path()));
+  EXPECT_EQ(ReadPosition(scratch.path())->altitude, 2000);
+  EXPECT_FALSE(ReadLivePosition(scratch.path()));
+
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(ended, &status, 0), ended);
+  std::ofstream(file, std::ios::binary)
+      << FormatPosition({51.5, -0.25, 2000}, ended);
+  EXPECT_EQ(ReadPublishedPosition(scratch.path())->writer, ended);
+  EXPECT_FALSE(ReadLivePosition(scratch.path()));
+  EXPECT_FALSE(ProcessRuns(ended));
+  EXPECT_TRUE(ProcessRuns(::getpid()));
+  EXPECT_TRUE(ProcessRuns(1)) << "another user's process runs too";
+  EXPECT_FALSE(ProcessRuns(0));
+  EXPECT_FALSE(ProcessRuns(-1));
+}
+
+// A named pipe or a device in the file's place is no position, and the
+// reader does not wait on it.
+TEST(PositionFileTest, WhatIsNoFileIsNoPosition) {
+  const vantrel::testing::TestFolder scratch;
+  const std::filesystem::path file = scratch / kPositionFileName;
+  {
+    vantrel::testing::FifoGuard guard(file);
+    EXPECT_FALSE(ReadPublishedPosition(scratch.path()));
+    EXPECT_FALSE(guard.released()) << "the reader waited on the pipe";
+  }
+  std::filesystem::remove(file);
+  std::filesystem::create_symlink("/dev/zero", file);
+  EXPECT_FALSE(ReadPublishedPosition(scratch.path()));
 }
 
 // Something that is no plain file in the file's place is not replaced.

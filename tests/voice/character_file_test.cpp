@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "testing/fifo_guard.h"
 #include "testing/test_folder.h"
 
 namespace vantrel::voice {
@@ -73,7 +74,16 @@ TEST(CharacterFileTest, SaysWhyAFileCannotBeRead) {
 
   std::filesystem::create_directory(folder / "folder.acs");
   EXPECT_FALSE(ReadCharacterFile(folder / "folder.acs", &why));
-  EXPECT_NE(why.find("Is a directory"), std::string::npos) << why;
+  EXPECT_NE(why.find("it is a folder, not a file"), std::string::npos) << why;
+
+  {
+    vantrel::testing::FifoGuard guard(folder / "pipe.acs");
+    EXPECT_FALSE(ReadCharacterFile(folder / "pipe.acs", &why));
+    EXPECT_FALSE(guard.released()) << "the reader waited on the pipe";
+  }
+  EXPECT_NE(why.find("pipe.acs: it is a named pipe, not a file"),
+            std::string::npos)
+      << why;
 
   std::ofstream(folder / "bad.acs") << "language = en-us\nrate = fast\n";
   EXPECT_FALSE(ReadCharacterFile(folder / "bad.acs", &why));

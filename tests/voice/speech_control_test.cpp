@@ -90,7 +90,7 @@ TEST_F(VoiceTestTest, AnyFailureStopsTheTestBeforeAnythingIsSaid) {
       {"no file", [](const auto&) {}, "No such file"},
       {"a folder",
        [](const auto& file) { std::filesystem::create_directory(file); },
-       "Is a directory"},
+       "it is a folder, not a file"},
       {"malformed", [](const auto& file) { std::ofstream(file) << "mike\n"; },
        "line 1: not a \"key = value\" line"},
       {"empty", [](const auto& file) { std::ofstream{file}; },

@@ -27,8 +27,10 @@ namespace fs = std::filesystem;
 // file cannot be read (`why` then says why).
 std::optional<std::set<std::string>> ReportingStations(const fs::path& file,
                                                        std::string& why) {
-  std::optional<FileLineReader> lines =
-      FileLineReader::Open(file, LineEnds::kAnyNewline, &why);
+  // A pipe from another command is read too: the console waits with it.
+  std::optional<FileLineReader> lines = FileLineReader::Open(
+      file, LineEnds::kAnyNewline, &why, FileLineReader::kBufferSize,
+      FileKinds::kRegularFileOrPipe);
   if (!lines) return std::nullopt;
   std::set<std::string> ids;
   SeededRandom random(1);  // only the station ID is used

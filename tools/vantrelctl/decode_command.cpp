@@ -101,11 +101,13 @@ int RunDecode(Args args) {
   const auto cannot_read = [&path] {
     return Fail("decode: cannot read \"" + path.string() + "\"");
   };
-  // The file is read as the load sees it once its line ends are repaired,
-  // a piece at a time: one pass over a large file costs less that way than
-  // mapping it or reading it whole.
-  std::optional<FileLineReader> lines =
-      FileLineReader::Open(path, LineEnds::kAnyNewline);
+  // The file's lines end where the load ends them, at any newline; it is
+  // read a piece at a time: one pass over a large file costs less that way
+  // than mapping it or reading it whole. A pipe from another command is read
+  // too.
+  std::optional<FileLineReader> lines = FileLineReader::Open(
+      path, LineEnds::kAnyNewline, nullptr, FileLineReader::kBufferSize,
+      FileKinds::kRegularFileOrPipe);
   if (!lines) return cannot_read();
 
   SeededRandom random =

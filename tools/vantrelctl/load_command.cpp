@@ -49,8 +49,10 @@ int RunLoad(Args args) {
   if (parsed->file) state.WeatherFileName = *parsed->file;
   const LoadResult result =
       LoadWeatherFile(state, LoadEnvironment{ProgramFolder(), frontend});
-  if (!result.error.empty() && result.outcome == LoadOutcome::kFailed) {
-    std::cerr << "vantrelctl load: " << result.error << "\n";
+  if (result.outcome == LoadOutcome::kFailed) {
+    std::cerr << "vantrelctl load: " << result.reason;
+    if (!result.error.empty()) std::cerr << " (" << result.error << ")";
+    std::cerr << "\n";
   }
   return result.outcome == LoadOutcome::kCompleted ? 0 : 1;
 }

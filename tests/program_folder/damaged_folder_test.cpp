@@ -1,0 +1,209 @@
+// The program folder as a user may leave it (a settings file that is a named
+// pipe, a folder that cannot be written) against the functions the desktop
+// program calls at start-up and for its commands. Each says why it could not
+// do its part, never waits, and changes no file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "briefing/briefing.h"
+#include "core/host_settings.h"
+#include "download/link_list.h"
+#include "ingest/load_weather_file.h"
+#include "ingest/temp_weather_db.h"
+#include "shell/custom_weather_files.h"
+#include "shell/program_settings.h"
+#include "simweather/change_station.h"
+#include "testing/fifo_guard.h"
+#include "testing/folder_snapshot.h"
+#include "testing/position_tessmet.h"
+#include "testing/recording_frontend.h"
+#include "testing/unprivileged.h"
+#include "weatherdb/code_table.h"
+#include "weatherdb/schema.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::RecordingFrontend;
+
+constexpr const char* kNamedPipe = "it is a named pipe, not a file";
+
+void WriteFile(const fs::path& path, std::string_view text) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// A reader of one file of the program folder, as the program calls it; what
+// it says about a file it cannot use.
+struct SettingsFileCase {
+  const char* file;
+  std::function<std::string(const fs::path& folder)> read;
+};
+
+void PrintTo(const SettingsFileCase& c, std::ostream* out) { *out << c.file; }
+
+class SettingsFileTest : public ::testing::TestWithParam<SettingsFileCase> {};
+
+TEST_P(SettingsFileTest, ANamedPipeIsRefusedWithItsReason) {
+  const testing::TestFolder folder;
+  WriteFile(folder / kHostSettingsFileName, "UOM=M\r\n");
+  const fs::path pipe = folder / GetParam().file;
+  fs::remove(pipe);
+  testing::FifoGuard guard(pipe);
+  const testing::FolderSnapshot before = testing::SnapshotOf(folder.path());
+
+  const std::string said = GetParam().read(folder.path());
+  EXPECT_NE(said.find(GetParam().file), std::string::npos) << said;
+  EXPECT_NE(said.find(kNamedPipe), std::string::npos) << said;
+  EXPECT_FALSE(guard.released()) << "the reader waited on the pipe";
+  EXPECT_EQ(testing::SnapshotOf(folder.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SettingsFileTest,
+    ::testing::Values(
+        SettingsFileCase{kHostSettingsFileName,
+                         [](const fs::path& folder) {
+                           std::string why;
+                           EXPECT_FALSE(ReadHostSettings(
+                               folder / kHostSettingsFileName, &why));
+                           return why;
+                         }},
+        SettingsFileCase{
+            kProgramSettingsFileName,
+            [](const fs::path& folder) {
+              ProgramSettings settings;
+              std::string why;
+              EXPECT_FALSE(ReadProgramSettings(
+                  folder / kProgramSettingsFileName, settings, &why));
+              // Nor is it written over at the end.
+              const std::optional<std::string> written = WriteProgramSettings(
+                  folder / kProgramSettingsFileName, settings);
+              EXPECT_TRUE(written);
+              return why + "; " + written.value_or("");
+            }},
+        SettingsFileCase{kCustomTempsFileName,
+                         [](const fs::path& folder) {
+                           CustomWeather custom;
+                           return ReadCustomWeather(folder, custom).problem;
+                         }},
+        SettingsFileCase{kCustomWindsFileName,
+                         [](const fs::path& folder) {
+                           CustomWeather custom;
+                           return ReadCustomWeather(folder, custom).problem;
+                         }},
+        SettingsFileCase{kLinksFileName,
+                         [](const fs::path& folder) {
+                           std::vector<std::string> links;
+                           std::string why;
+                           LoadLinks(links, folder, &why);
+                           EXPECT_TRUE(links.empty());
+                           return std::string(kLinksFileName) + ": " + why;
+                         }},
+        SettingsFileCase{"picked.txt",
+                         [](const fs::path& folder) {
+                           LoadState state;
+                           state.WeatherFileName = folder / "picked.txt";
+                           RecordingFrontend frontend;
+                           frontend.answers.push_back(true);
+                           const LoadResult result = LoadWeatherFile(
+                               state, LoadEnvironment{folder, frontend});
+                           EXPECT_EQ(result.problem,
+                                     LoadProblem::kCannotReadFile);
+                           EXPECT_TRUE(frontend.questions.empty());
+                           return result.reason;
+                         }}),
+    [](const ::testing::TestParamInfo<SettingsFileCase>& info) {
+      std::string name = info.param.file;
+      for (char& c : name) {
+        if (c == '.') c = '_';
+      }
+      return name;
+    });
+
+constexpr const char* kReports =
+    "KATL 161152Z 18010KT 10SM FEW050 22/10 A2992\n"
+    "EGLL 161150Z 24015KT 9999 BKN012 12/10 Q1008\n";
+
+// A program folder that cannot be written still flies on the weather stored
+// before: "Use Last Weather" builds the station list, the closest station's
+// weather is applied and briefed; only a load of new weather is refused, and
+// says why. Not a file of the folder changes.
+TEST(ReadOnlyFolderTest, FliesOnTheStoredWeather) {
+  testing::TempWeatherDb temp;
+  temp.AddStations({{"KATL", 313, true, "3339N", "08426W"},
+                    {"EGLL", 25, true, "5129N", "00027W"}});
+  const fs::path metar = temp.folder() / "metar.txt";
+  WriteFile(metar, kReports);
+  {
+    LoadState state;
+    state.WeatherFileName = metar;
+    RecordingFrontend frontend;
+    frontend.answers.push_back(true);
+    ASSERT_EQ(LoadWeatherFile(state, LoadEnvironment{temp.folder(), frontend})
+                  .outcome,
+              LoadOutcome::kCompleted);
+  }
+  ASSERT_EQ(::chmod(temp.database().c_str(), 0644), 0);
+  ASSERT_EQ(::chmod(metar.c_str(), 0644), 0);
+  ASSERT_EQ(::chmod(temp.folder().c_str(), 0555), 0);
+  const struct Writable {
+    fs::path folder;
+    ~Writable() { ::chmod(folder.c_str(), 0755); }
+  } writable{temp.folder()};
+  const testing::FolderSnapshot before = testing::SnapshotOf(temp.folder());
+
+  std::string why;
+  const std::optional<std::string> flown = testing::RunUnprivileged(
+      [&] {
+        LoadState state;
+        state.UseLastWeather = true;
+        RecordingFrontend frontend;
+        frontend.answers.push_back(true);
+        const LoadResult last =
+            LoadWeatherFile(state, LoadEnvironment{temp.folder(), frontend});
+        if (last.outcome != LoadOutcome::kCompleted) return last.reason;
+        const std::string closest =
+            FindClosestStation(state.station_list, 51.5, 0, frontend);
+        const HostSettings host;
+        const CustomWeather custom;
+        testing::PositionTessmet tessmet;
+        if (std::optional<std::string> failed =
+                ChangeStation(closest.substr(0, 4), temp.database(),
+                              ApplyLimits{host, custom}, tessmet, frontend)) {
+          return *failed;
+        }
+        const CodeTable codes;
+        const std::string briefing = BuildBriefing(
+            "EGLL", BriefingSources{temp.database(), codes, state.station_list,
+                                    host, frontend});
+        state.UseLastWeather = false;
+        state.WeatherFileName = metar;
+        const LoadResult load =
+            LoadWeatherFile(state, LoadEnvironment{temp.folder(), frontend});
+        return closest + "; " + std::to_string(tessmet.weather_calls) +
+               " weather calls; briefing " +
+               (briefing.empty() || briefing == kStationNotFound ? "missing"
+                                                                 : "built") +
+               "; a new load: " + load.reason;
+      },
+      &why);
+  if (!flown) GTEST_SKIP() << why;
+  // Five updates: temperatures, visibility, two cloud layers and
+  // precipitation (winds are off).
+  EXPECT_EQ(*flown,
+            "EGLL - Name of EGLL; 5 weather calls; briefing built; a new load: "
+            "The program folder is read-only: new weather cannot be stored "
+            "there.");
+  EXPECT_EQ(testing::SnapshotOf(temp.folder()), before);
+}
+
+}  // namespace
+}  // namespace vantrel
