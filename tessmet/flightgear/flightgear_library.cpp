@@ -59,6 +59,13 @@ std::string Number(double value) {
 
 std::string Number(int32_t value) { return std::to_string(value); }
 
+// The number a Number() text holds, read in any locale; NaN for no number.
+double NumberIn(const std::string& text) {
+  double value = std::nan("");
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
+
 double Celsius(int32_t fahrenheit) { return (fahrenheit - 32) * 5.0 / 9.0; }
 
 // The temperature as FlightGear holds it.
@@ -179,7 +186,7 @@ class Simulator {
     for (int entry = 0; entry < kAloftEntries; ++entry) {
       const std::string path = Aloft(entry) + "elevation-ft";
       if (const std::optional<std::string> written = link_.Written(path)) {
-        heights[entry] = std::stod(*written);
+        heights[entry] = NumberIn(*written);
       } else {
         unknown.push_back(path);
         unknown_entries.push_back(entry);
