@@ -31,7 +31,7 @@ namespace fg = vantrel::flightgear;
 using fg::PropertyWrite;
 using Writes = std::vector<PropertyWrite>;
 
-const std::string kBoundary = "/environment/config/boundary/entry[0]/";
+constexpr const char* kBoundary = "/environment/config/boundary/entry[0]/";
 constexpr int kAloftEntries = 5;
 constexpr double kMetresPerStatuteMile = 1609.344;
 constexpr double kMetresPerFoot = 0.3048;
@@ -90,6 +90,8 @@ double TurbulenceNorm(double turbulence) {
   return std::clamp(turbulence / kStrongestTurbulence, 0.0, 1.0);
 }
 
+std::string Boundary(const char* name) { return std::string(kBoundary) + name; }
+
 std::string Aloft(int entry) {
   return "/environment/config/aloft/entry[" + std::to_string(entry) + "]/";
 }
@@ -132,8 +134,8 @@ class Simulator {
     temperatures_ = layers;
     pressure_inhg_ = Number(pressure / kHectopascalsPerInchOfMercury);
     Writes writes = {
-        {kBoundary + "temperature-degc", Temperature(layers[0].celsius)},
-        {kBoundary + "pressure-sea-level-inhg", *pressure_inhg_}};
+        {Boundary("temperature-degc"), Temperature(layers[0].celsius)},
+        {Boundary("pressure-sea-level-inhg"), *pressure_inhg_}};
     // The entries aloft keep their heights until the winds move them.
     const std::array<double, kAloftEntries> heights = AloftHeights();
     for (int entry = 0; entry < kAloftEntries; ++entry) {
@@ -297,7 +299,7 @@ TESSMET_EXPORT void TESSMET_CALL upd_temps(int32_t t0Alt, int32_t t0Deg,
 
 TESSMET_EXPORT void TESSMET_CALL upd_visib(double visibility) {
   UpdateWith([&](Simulator& s) {
-    s.link().Write({{kBoundary + "visibility-m",
+    s.link().Write({{Boundary("visibility-m"),
                      Number(visibility * kMetresPerStatuteMile)}});
   });
 }
@@ -322,9 +324,9 @@ TESSMET_EXPORT void TESSMET_CALL upd_wind0(int32_t, int32_t speed,
                                            double direction, double turbulence,
                                            int32_t) {
   UpdateWith([&](Simulator& s) {
-    s.link().Write({{kBoundary + "wind-speed-kt", Number(speed)},
-                    {kBoundary + "wind-from-heading-deg", Number(direction)},
-                    {kBoundary + "turbulence/magnitude-norm",
+    s.link().Write({{Boundary("wind-speed-kt"), Number(speed)},
+                    {Boundary("wind-from-heading-deg"), Number(direction)},
+                    {Boundary("turbulence/magnitude-norm"),
                      Number(TurbulenceNorm(turbulence))}});
   });
 }

@@ -18,8 +18,9 @@ constexpr std::chrono::seconds kRetryPause{5};
 // flight.
 constexpr std::chrono::seconds kPositionShared{1};
 
-const std::string kMetarUpdatesOff =
-    std::string("set ") + kMetarUpdatesPath + " false";
+std::string MetarUpdatesOff() {
+  return std::string("set ") + kMetarUpdatesPath + " false";
+}
 
 double Number(const std::string& text) {
   double value = 0;
@@ -71,7 +72,7 @@ std::vector<double> FlightGearLink::ReadNumbers(
 }
 
 void FlightGearLink::Write(const std::vector<PropertyWrite>& writes) {
-  std::vector<std::string> lines{kMetarUpdatesOff};
+  std::vector<std::string> lines{MetarUpdatesOff()};
   for (const PropertyWrite& write : writes) lines.push_back(SetLine(write));
   client_.Send(lines);
   for (const PropertyWrite& write : writes) written_.Remember(write);
@@ -83,7 +84,7 @@ std::optional<std::string> FlightGearLink::Written(
 }
 
 std::vector<std::string> FlightGearLink::TakeOverLines() const {
-  std::vector<std::string> lines{kMetarUpdatesOff};
+  std::vector<std::string> lines{MetarUpdatesOff()};
   for (const PropertyWrite& write : written_.InOrder()) {
     lines.push_back(SetLine(write));
   }
