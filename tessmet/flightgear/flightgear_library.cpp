@@ -1,28 +1,26 @@
 // Tessmet for FlightGear: the entry points of the simulator weather library,
 // answered through FlightGear's property server. Positions are read from
 // /position, weather is written to FlightGear's weather configuration in
-// /environment after its own METAR-driven updates are switched off.
+// /environment, with its own METAR-driven updates switched off
+// (flightgear_link.h says how the weather stays written).
 //
 // The interface has no error result, so a position that cannot be read (no
 // FlightGear listening, no answer in time) is NaN, which the program reports
-// as "no simulator position". An update that cannot be sent is dropped.
-#include <dlfcn.h>
-
+// as "no simulator position". An update that cannot be sent now reaches
+// FlightGear when it can be reached again.
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <filesystem>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "core/simulator_settings.h"
+#include "flightgear_link.h"
 #include "library_folder.h"
-#include "property_client.h"
 #include "simweather/tessmet_abi.h"
 
 #define TESSMET_EXPORT extern "C" __attribute__((visibility("default")))
@@ -30,18 +28,24 @@
 namespace {
 
 namespace fg = vantrel::flightgear;
-
-// After a failure the server is tried again no sooner than this, so one
-// application of weather to a FlightGear that is gone waits one timeout.
-constexpr std::chrono::seconds kRetryPause{5};
+using fg::PropertyWrite;
+using Writes = std::vector<PropertyWrite>;
 
 constexpr const char* kBoundary = "/environment/config/boundary/entry[0]/";
 constexpr int kAloftEntries = 5;
 constexpr double kMetresPerStatuteMile = 1609.344;
+constexpr double kMetresPerFoot = 0.3048;
 constexpr double kHectopascalsPerInchOfMercury = 33.8638866667;
 // The turbulence of a layer that FlightGear shows as its strongest: the
 // user's customary turbulence cap.
 constexpr double kStrongestTurbulence = 100;
+// FlightGear keeps a temperature written to an entry only below its
+// tropopause, 11,000 m (36,089 ft); above it the entry's temperature is
+// recomputed from FlightGear's standard stratosphere whatever is written.
+constexpr double kTropopauseMetres = 11000;
+// Nor is FlightGear's air ever colder than its stratosphere: a colder
+// temperature written becomes this one.
+constexpr double kColdestCelsius = -56.5;
 
 using vantrel::tessmet_library::LibraryFolder;
 
@@ -55,7 +59,23 @@ std::string Number(double value) {
 
 std::string Number(int32_t value) { return std::to_string(value); }
 
+// The number a Number() text holds, read in any locale; NaN for no number.
+double NumberIn(const std::string& text) {
+  double value = std::nan("");
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
+
 double Celsius(int32_t fahrenheit) { return (fahrenheit - 32) * 5.0 / 9.0; }
+
+// The temperature as FlightGear holds it.
+std::string Temperature(double celsius) {
+  return Number(std::max(celsius, kColdestCelsius));
+}
+
+bool KeepsTemperatureAt(double elevation_ft) {
+  return elevation_ft * kMetresPerFoot < kTropopauseMetres;
+}
 
 // METAR's cover classes: FEW 1-2 oktas, SCT 3-4, BKN 5-7, OVC 8.
 const char* CoverageWord(double oktas) {
@@ -70,6 +90,8 @@ double TurbulenceNorm(double turbulence) {
   return std::clamp(turbulence / kStrongestTurbulence, 0.0, 1.0);
 }
 
+std::string Boundary(const char* name) { return std::string(kBoundary) + name; }
+
 std::string Aloft(int entry) {
   return "/environment/config/aloft/entry[" + std::to_string(entry) + "]/";
 }
@@ -82,11 +104,11 @@ struct TemperatureLayer {
   double altitude_ft;
   double celsius;
 };
+using TemperatureLayers = std::array<TemperatureLayer, 4>;
 
 // The temperature at `altitude` between the given layers, held at the
 // lowest and highest layer beyond them.
-double TemperatureAt(const std::array<TemperatureLayer, 4>& layers,
-                     double altitude) {
+double TemperatureAt(const TemperatureLayers& layers, double altitude) {
   if (altitude <= layers.front().altitude_ft) return layers.front().celsius;
   for (size_t i = 1; i < layers.size(); ++i) {
     const TemperatureLayer& low = layers[i - 1];
@@ -104,62 +126,85 @@ double TemperatureAt(const std::array<TemperatureLayer, 4>& layers,
 class Simulator {
  public:
   explicit Simulator(const vantrel::SimulatorSettings& settings)
-      : client_(settings.host, settings.port, settings.timeout, kRetryPause,
-                {"set /environment/params/metar-updates-environment false"}) {}
+      : link_(settings) {}
 
-  double Read(const char* path) {
-    const std::optional<std::string> text = client_.Get(path);
-    if (!text) return std::nan("");
-    double value = 0;
-    const auto [end, error] =
-        std::from_chars(text->data(), text->data() + text->size(), value);
-    if (error != std::errc() || end == text->data()) return std::nan("");
-    return value;
-  }
+  fg::FlightGearLink& link() { return link_; }
 
-  // Writes the properties in order and stops at the first that cannot be
-  // sent: the rest would only wait for the same timeout.
-  void Write(std::initializer_list<std::pair<std::string, std::string>> set) {
-    for (const auto& [path, value] : set) {
-      if (!client_.Set(path, value)) return;
-    }
-  }
-
-  void Temperatures(const std::array<TemperatureLayer, 4>& layers,
-                    double pressure) {
+  void Temperatures(const TemperatureLayers& layers, double pressure) {
     temperatures_ = layers;
-    Write({{std::string(kBoundary) + "temperature-degc",
-            Number(layers[0].celsius)},
-           {std::string(kBoundary) + "pressure-sea-level-inhg",
-            Number(pressure / kHectopascalsPerInchOfMercury)}});
-    // The layers aloft keep their heights until the winds move them.
+    pressure_inhg_ = Number(pressure / kHectopascalsPerInchOfMercury);
+    Writes writes = {
+        {Boundary("temperature-degc"), Temperature(layers[0].celsius)},
+        {Boundary("pressure-sea-level-inhg"), *pressure_inhg_}};
+    // The entries aloft keep their heights until the winds move them.
+    const std::array<double, kAloftEntries> heights = AloftHeights();
     for (int entry = 0; entry < kAloftEntries; ++entry) {
-      const double elevation = Read((Aloft(entry) + "elevation-ft").c_str());
-      if (std::isnan(elevation)) return;
-      Write({{Aloft(entry) + "temperature-degc",
-              Number(TemperatureAt(layers, elevation))}});
+      if (!std::isnan(heights[entry])) {
+        AloftTemperature(writes, entry, heights[entry]);
+      }
     }
+    AloftPressure(writes);
+    link_.Write(writes);
   }
 
   // One aloft entry at `elevation` with a layer's wind, and the temperature
   // the last temperature layers give there.
-  void AloftWind(int entry, double elevation, int32_t speed, double direction,
-                 double turbulence) {
+  void AloftWind(Writes& writes, int entry, double elevation, int32_t speed,
+                 double direction, double turbulence) {
     const std::string at = Aloft(entry);
-    Write({{at + "elevation-ft", Number(elevation)},
-           {at + "wind-speed-kt", Number(speed)},
-           {at + "wind-from-heading-deg", Number(direction)},
-           {at + "turbulence/magnitude-norm",
-            Number(TurbulenceNorm(turbulence))}});
-    if (temperatures_) {
-      Write({{at + "temperature-degc",
-              Number(TemperatureAt(*temperatures_, elevation))}});
+    writes.insert(writes.end(),
+                  {{at + "elevation-ft", Number(elevation)},
+                   {at + "wind-speed-kt", Number(speed)},
+                   {at + "wind-from-heading-deg", Number(direction)},
+                   {at + "turbulence/magnitude-norm",
+                    Number(TurbulenceNorm(turbulence))}});
+    AloftTemperature(writes, entry, elevation);
+  }
+
+  // FlightGear keeps the pressure at an entry's height when its temperature
+  // is written, and moves the entry's sea-level pressure instead; the
+  // sea-level pressure of the column aloft, written to its first entry
+  // (FlightGear hands it to them all), therefore goes after the
+  // temperatures.
+  void AloftPressure(Writes& writes) const {
+    if (pressure_inhg_) {
+      writes.push_back({Aloft(0) + "pressure-sea-level-inhg", *pressure_inhg_});
     }
   }
 
  private:
-  fg::PropertyClient client_;
-  std::optional<std::array<TemperatureLayer, 4>> temperatures_;
+  void AloftTemperature(Writes& writes, int entry, double elevation) const {
+    if (!temperatures_ || !KeepsTemperatureAt(elevation)) return;
+    writes.push_back({Aloft(entry) + "temperature-degc",
+                      Temperature(TemperatureAt(*temperatures_, elevation))});
+  }
+
+  // The entries' heights: those this library wrote from its memory, the
+  // others read from FlightGear in one round. NaN where none is known.
+  std::array<double, kAloftEntries> AloftHeights() {
+    std::array<double, kAloftEntries> heights{};
+    std::vector<std::string> unknown;
+    std::vector<int> unknown_entries;
+    for (int entry = 0; entry < kAloftEntries; ++entry) {
+      const std::string path = Aloft(entry) + "elevation-ft";
+      if (const std::optional<std::string> written = link_.Written(path)) {
+        heights[entry] = NumberIn(*written);
+      } else {
+        unknown.push_back(path);
+        unknown_entries.push_back(entry);
+      }
+    }
+    if (unknown.empty()) return heights;
+    const std::vector<double> read = link_.ReadNumbers(std::move(unknown));
+    for (size_t i = 0; i < read.size(); ++i) {
+      heights[unknown_entries[i]] = read[i];
+    }
+    return heights;
+  }
+
+  fg::FlightGearLink link_;
+  std::optional<TemperatureLayers> temperatures_;
+  std::optional<std::string> pressure_inhg_;
 };
 
 std::mutex simulator_mutex;
@@ -191,33 +236,51 @@ void UpdateWith(Act act) {
   });
 }
 
+double Position(fg::PositionValue which) {
+  return ReadWith([which](Simulator& s) { return s.link().Read(which); });
+}
+
 void Cloud(int layer, int32_t base, int32_t top, double coverage) {
   UpdateWith([&](Simulator& simulator) {
     const std::string at = CloudLayer(layer);
     if (coverage < 0.5 || base <= 0) {
-      simulator.Write({{at + "coverage", "clear"}});
+      simulator.link().Write({{at + "coverage", "clear"}});
       return;
     }
-    simulator.Write({{at + "coverage", CoverageWord(coverage)},
-                     {at + "elevation-ft", Number(base)},
-                     {at + "thickness-ft", Number(std::max(top - base, 0))}});
+    simulator.link().Write(
+        {{at + "coverage", CoverageWord(coverage)},
+         {at + "elevation-ft", Number(base)},
+         {at + "thickness-ft", Number(std::max(top - base, 0))}});
+  });
+}
+
+// The layers of wind aloft fill the entries from `first` on, at the given
+// heights, and the column's sea-level pressure follows their temperatures.
+void WindAloft(int first, std::initializer_list<double> elevations,
+               int32_t speed, double direction, double turbulence) {
+  UpdateWith([&](Simulator& s) {
+    Writes writes;
+    int entry = first;
+    for (const double elevation : elevations) {
+      s.AloftWind(writes, entry++, elevation, speed, direction, turbulence);
+    }
+    s.AloftPressure(writes);
+    s.link().Write(writes);
   });
 }
 
 }  // namespace
 
 TESSMET_EXPORT double TESSMET_CALL get_curr_lat() {
-  return ReadWith(
-      [](Simulator& s) { return s.Read("/position/latitude-deg"); });
+  return Position(fg::PositionValue::kLatitude);
 }
 
 TESSMET_EXPORT double TESSMET_CALL get_curr_lon() {
-  return ReadWith(
-      [](Simulator& s) { return s.Read("/position/longitude-deg"); });
+  return Position(fg::PositionValue::kLongitude);
 }
 
 TESSMET_EXPORT double TESSMET_CALL get_alt() {
-  return ReadWith([](Simulator& s) { return s.Read("/position/altitude-ft"); });
+  return Position(fg::PositionValue::kAltitude);
 }
 
 TESSMET_EXPORT void TESSMET_CALL upd_temps(int32_t t0Alt, int32_t t0Deg,
@@ -225,7 +288,7 @@ TESSMET_EXPORT void TESSMET_CALL upd_temps(int32_t t0Alt, int32_t t0Deg,
                                            int32_t t2Alt, int32_t t2Deg,
                                            int32_t t3alt, int32_t t3Deg,
                                            double pressure) {
-  const std::array<TemperatureLayer, 4> layers{{
+  const TemperatureLayers layers{{
       {static_cast<double>(t0Alt), Celsius(t0Deg)},
       {static_cast<double>(t1alt), Celsius(t1Deg)},
       {static_cast<double>(t2Alt), Celsius(t2Deg)},
@@ -236,8 +299,8 @@ TESSMET_EXPORT void TESSMET_CALL upd_temps(int32_t t0Alt, int32_t t0Deg,
 
 TESSMET_EXPORT void TESSMET_CALL upd_visib(double visibility) {
   UpdateWith([&](Simulator& s) {
-    s.Write({{std::string(kBoundary) + "visibility-m",
-              Number(visibility * kMetresPerStatuteMile)}});
+    s.link().Write({{Boundary("visibility-m"),
+                     Number(visibility * kMetresPerStatuteMile)}});
   });
 }
 
@@ -261,28 +324,23 @@ TESSMET_EXPORT void TESSMET_CALL upd_wind0(int32_t, int32_t speed,
                                            double direction, double turbulence,
                                            int32_t) {
   UpdateWith([&](Simulator& s) {
-    const std::string at = kBoundary;
-    s.Write({{at + "wind-speed-kt", Number(speed)},
-             {at + "wind-from-heading-deg", Number(direction)},
-             {at + "turbulence/magnitude-norm",
-              Number(TurbulenceNorm(turbulence))}});
+    s.link().Write({{Boundary("wind-speed-kt"), Number(speed)},
+                    {Boundary("wind-from-heading-deg"), Number(direction)},
+                    {Boundary("turbulence/magnitude-norm"),
+                     Number(TurbulenceNorm(turbulence))}});
   });
 }
 
 TESSMET_EXPORT void TESSMET_CALL upd_wind1(int32_t base, double, int32_t speed,
                                            double direction, double turbulence,
                                            int32_t) {
-  UpdateWith([&](Simulator& s) {
-    s.AloftWind(0, base, speed, direction, turbulence);
-  });
+  WindAloft(0, {static_cast<double>(base)}, speed, direction, turbulence);
 }
 
 TESSMET_EXPORT void TESSMET_CALL upd_wind2(int32_t base, double, int32_t speed,
                                            double direction, double turbulence,
                                            int32_t) {
-  UpdateWith([&](Simulator& s) {
-    s.AloftWind(1, base, speed, direction, turbulence);
-  });
+  WindAloft(1, {static_cast<double>(base)}, speed, direction, turbulence);
 }
 
 // The highest layer fills the last three entries, at its base, half-way up
@@ -290,11 +348,8 @@ TESSMET_EXPORT void TESSMET_CALL upd_wind2(int32_t base, double, int32_t speed,
 TESSMET_EXPORT void TESSMET_CALL upd_wind3(int32_t base, double top,
                                            int32_t speed, double direction,
                                            double turbulence, int32_t) {
-  UpdateWith([&](Simulator& s) {
-    s.AloftWind(2, base, speed, direction, turbulence);
-    s.AloftWind(3, (base + top) / 2, speed, direction, turbulence);
-    s.AloftWind(4, top, speed, direction, turbulence);
-  });
+  WindAloft(2, {static_cast<double>(base), (base + top) / 2, top}, speed,
+            direction, turbulence);
 }
 
 // Level 0 to 5 as FlightGear's normalised rain or snow; the other is 0.
@@ -302,8 +357,8 @@ TESSMET_EXPORT void TESSMET_CALL upd_RainSnow(double level, double kind) {
   const double norm = std::clamp(level / 5, 0.0, 1.0);
   const bool snow = kind == 2;
   UpdateWith([&](Simulator& s) {
-    s.Write({{"/environment/rain-norm", Number(snow ? 0.0 : norm)},
-             {"/environment/snow-norm", Number(snow ? norm : 0.0)}});
+    s.link().Write({{"/environment/rain-norm", Number(snow ? 0.0 : norm)},
+                    {"/environment/snow-norm", Number(snow ? norm : 0.0)}});
   });
 }
 

@@ -54,12 +54,24 @@ bool MakeAddress(const std::string& host, int port, sockaddr_storage& address,
   return false;
 }
 
+// Connects the non-blocking socket, waiting until the deadline at most.
+bool Connected(int fd, const sockaddr_storage& address, socklen_t length,
+               PropertyClient::Clock::time_point deadline) {
+  if (connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0) {
+    return true;
+  }
+  if (errno != EINPROGRESS || !WaitFor(fd, POLLOUT, deadline)) return false;
+  int error = 0;
+  socklen_t size = sizeof error;
+  return getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+}
+
 }  // namespace
 
 PropertyClient::PropertyClient(std::string host, int port,
                                std::chrono::milliseconds timeout,
                                std::chrono::milliseconds retry_pause,
-                               std::vector<std::string> greeting)
+                               Greeting greeting)
     : host_(std::move(host)),
       port_(port),
       timeout_(timeout),
@@ -71,62 +83,63 @@ PropertyClient::~PropertyClient() { Close(); }
 bool PropertyClient::Connect() {
   if (fd_ >= 0) return true;
   if (failed_at_ && Clock::now() - *failed_at_ < retry_pause_) return false;
-  const auto fail = [this] {
-    Close();
-    failed_at_ = Clock::now();
-    return false;
-  };
   sockaddr_storage address{};
   socklen_t length = 0;
-  if (!MakeAddress(host_, port_, address, length)) return fail();
-  fd_ =
-      socket(address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd_ < 0) return fail();
-  const Clock::time_point deadline = Clock::now() + timeout_;
-  if (connect(fd_, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
-    if (errno != EINPROGRESS) return fail();
-    if (!WaitFor(fd_, POLLOUT, deadline)) return fail();
-    int error = 0;
-    socklen_t size = sizeof error;
-    if (getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &size) != 0 ||
-        error != 0) {
-      return fail();
-    }
+  if (MakeAddress(host_, port_, address, length)) {
+    fd_ = socket(address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC,
+                 0);
+  }
+  if (fd_ < 0 || !Connected(fd_, address, length, Clock::now() + timeout_)) {
+    Fail();
+    return false;
   }
   failed_at_.reset();
   // Raw data mode: bare values, no prompt, no echo of a write.
-  if (!SendLine("data")) return fail();
-  for (const std::string& line : greeting_) {
-    if (!SendLine(line)) return fail();
+  std::string text = "data\r\n";
+  if (greeting_) {
+    for (const std::string& line : greeting_()) text += line + "\r\n";
   }
-  return true;
+  return SendText(text);
 }
 
-std::optional<std::string> PropertyClient::Get(std::string_view path) {
+std::optional<std::vector<std::string>> PropertyClient::Get(
+    const std::vector<std::string>& paths) {
   if (!Connect()) return std::nullopt;
   DropStaleInput();
   if (fd_ < 0) return std::nullopt;
-  if (!SendLine("get " + std::string(path))) return std::nullopt;
-  std::optional<std::string> line = ReadLine(Clock::now() + timeout_);
-  if (!line) {
-    Close();
-    failed_at_ = Clock::now();
+  std::string text;
+  for (const std::string& path : paths) text += "get " + path + "\r\n";
+  if (!SendText(text)) return std::nullopt;
+  // One wait for the whole round: the server answers the lines together.
+  const Clock::time_point deadline = Clock::now() + timeout_;
+  std::vector<std::string> values;
+  values.reserve(paths.size());
+  while (values.size() < paths.size()) {
+    std::optional<std::string> line = ReadLine(deadline);
+    if (!line) {
+      // The replies still to come would be taken for those of the next
+      // read: the connection goes.
+      Fail();
+      return std::nullopt;
+    }
+    values.push_back(std::move(*line));
   }
-  return line;
+  return values;
 }
 
-bool PropertyClient::Set(std::string_view path, std::string_view value) {
+bool PropertyClient::Send(const std::vector<std::string>& lines) {
   if (!Connect()) return false;
-  return SendLine("set " + std::string(path) + " " + std::string(value));
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return SendText(text);
 }
 
-bool PropertyClient::SendLine(std::string line) {
-  line += "\r\n";
+bool PropertyClient::SendText(const std::string& text) {
   const Clock::time_point deadline = Clock::now() + timeout_;
   size_t sent = 0;
-  while (sent < line.size()) {
+  while (sent < text.size()) {
     const ssize_t n =
-        send(fd_, line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
+        send(fd_, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
     if (n > 0) {
       sent += static_cast<size_t>(n);
       continue;
@@ -136,8 +149,7 @@ bool PropertyClient::SendLine(std::string line) {
         WaitFor(fd_, POLLOUT, deadline)) {
       continue;
     }
-    Close();
-    failed_at_ = Clock::now();
+    Fail();
     return false;
   }
   return true;
@@ -165,7 +177,8 @@ std::optional<std::string> PropertyClient::ReadLine(
 }
 
 // Anything the server said before this request (a late reply, a message of
-// its own) must not be taken as the answer to it.
+// its own) must not be taken as the answer to it. A connection the server
+// has closed (a FlightGear that was restarted) is opened again at once.
 void PropertyClient::DropStaleInput() {
   received_.clear();
   char buffer[4096];
@@ -174,17 +187,25 @@ void PropertyClient::DropStaleInput() {
     if (n > 0) continue;
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-    // The server closed the connection.
     Close();
     failed_at_.reset();
     if (!Connect()) return;
   }
 }
 
+void PropertyClient::Fail() {
+  Close();
+  failed_at_ = Clock::now();
+}
+
 void PropertyClient::Close() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
   received_.clear();
+}
+
+std::string SetLine(const PropertyWrite& write) {
+  return "set " + write.path + " " + write.value;
 }
 
 }  // namespace vantrel::flightgear
