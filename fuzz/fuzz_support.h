@@ -76,7 +76,7 @@ inline std::vector<std::string_view> CrLines(std::string_view text,
 }
 
 // The same for texts whose lines may also end at a lone LF (METAR files, the
-// override files): at LF, CR LF or CR.
+// override files, the download links): at LF, CR LF or CR.
 inline std::vector<std::string_view> NewlineLines(std::string_view text,
                                                   size_t count = SIZE_MAX) {
   std::vector<std::string_view> lines;

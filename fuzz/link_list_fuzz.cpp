@@ -2,10 +2,10 @@
 // in a scratch folder of this process.
 //
 // What must hold: the list holds one entry for every line of the file (lines
-// end at CR or CR LF), in its order, each the line without the spaces at its
-// ends; a list that already holds entries is left alone; and every entry,
-// expanded for any hour, keeps no hour placeholder and is the entry itself
-// when it had none.
+// end at LF, CR or CR LF), in its order, each the line without the spaces and
+// tabs at its ends; a list that already holds entries is left alone; and every
+// entry, expanded for any hour, keeps no hour placeholder and is the entry
+// itself when it had none.
 
 #include <chrono>
 #include <cstddef>
@@ -21,11 +21,13 @@
 namespace {
 
 using vantrel::fuzzing::Check;
-using vantrel::fuzzing::CrLines;
+using vantrel::fuzzing::NewlineLines;
 
-std::string_view WithoutEndSpaces(std::string_view line) {
-  while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
-  while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view WithoutEndBlanks(std::string_view line) {
+  while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
+  while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
   return line;
 }
 
@@ -38,10 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::vector<std::string> links;
   vantrel::LoadLinks(links, folder.path());
-  const std::vector<std::string_view> lines = CrLines(text);
+  const std::vector<std::string_view> lines = NewlineLines(text);
   Check(links.size() == lines.size());
   for (size_t i = 0; i < links.size(); ++i) {
-    Check(links[i] == WithoutEndSpaces(lines[i]));
+    Check(links[i] == WithoutEndBlanks(lines[i]));
   }
 
   std::vector<std::string> kept{"kept"};
