@@ -16,6 +16,7 @@
 
 #include "core/program_folder.h"
 #include "testing/test_folder.h"
+#include "testing/unprivileged_user.h"
 
 namespace vantrel {
 namespace {
@@ -341,8 +342,10 @@ TEST_F(UserFolderTest, ASubfolderThatIsAFileIsRefused) {
 }
 
 TEST_F(UserFolderTest, AFolderThatCannotBeWrittenFailsWithItsReason) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
   fs::create_directories(user_);
+  // Root writes into any folder: the check runs as an ordinary user.
+  const testing::UnprivilegedUser unprivileged(root_.path());
+  if (!unprivileged.ok()) GTEST_SKIP() << unprivileged.why();
   fs::permissions(user_, fs::perms(0500));
   const PrepareResult result = Prepare();
   fs::permissions(user_, fs::perms(0700));

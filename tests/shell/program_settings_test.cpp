@@ -9,11 +9,13 @@
 
 #include "core/text_lines.h"
 #include "testing/test_folder.h"
+#include "testing/unprivileged_user.h"
 
 namespace vantrel {
 namespace {
 
 using testing::TestFolder;
+using testing::UnprivilegedUser;
 
 void Write(const std::filesystem::path& file, const std::string& text) {
   std::ofstream(file, std::ios::binary) << text;
@@ -105,10 +107,12 @@ TEST(ProgramSettingsTest, KeepsTheModeAndWritesThroughALink) {
 }
 
 TEST(ProgramSettingsTest, AnUnwritableFolderSaysWhy) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes everywhere";
   TestFolder folder;
   std::filesystem::create_directory(folder / "ro");
   Write(folder / "ro" / "vantrel.cfg", "9\r\n1\r\n30\r\n");
+  // Root writes into any folder: the check runs as an ordinary user.
+  const UnprivilegedUser unprivileged(folder.path());
+  if (!unprivileged.ok()) GTEST_SKIP() << unprivileged.why();
   ::chmod((folder / "ro").c_str(), 0555);
   const std::optional<std::string> failure =
       WriteProgramSettings(folder / "ro" / "vantrel.cfg", ProgramSettings{});
