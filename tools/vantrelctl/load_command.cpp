@@ -52,6 +52,11 @@ int RunLoad(Args args) {
   if (!result.error.empty() && result.outcome == LoadOutcome::kFailed) {
     std::cerr << "vantrelctl load: " << result.error << "\n";
   }
+  if (result.outcome == LoadOutcome::kDeclined) {
+    std::cerr << "vantrelctl load: nothing loaded, the stored weather is as "
+                 "it was: "
+              << frontend.why_no() << "\n";
+  }
   return result.outcome == LoadOutcome::kCompleted ? 0 : 1;
 }
 
