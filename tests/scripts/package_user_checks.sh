@@ -57,14 +57,15 @@ for program in Vantrel vantrelctl voice fs98sim vantrel-installed; do
 done
 [ "$(sqlite3 "$user/tolmdb.mdb" 'SELECT COUNT(*) FROM Weather')" -gt 0 ] ||
   fail "the load stored no weather in the user's tolmdb.mdb"
-closest=$(vantrelctl closest 33.64 -84.43 2>"$scratch/err") || fail "vantrelctl closest failed"
+closest=$(vantrelctl closest 51.47 -0.46 2>"$scratch/err") || fail "vantrelctl closest failed"
 echo "$closest"
-[ "$(wc -l <<<"$closest")" -eq 1 ] && grep -q '^KATL' <<<"$closest" ||
-  fail "closest to Atlanta printed '$closest', not one line with KATL"
-vantrelctl brief KATL >"$scratch/out" || fail "vantrelctl brief failed"
-head -c 200 "$scratch/out"
-echo
-vantrelctl apply KATL >/dev/null 2>&1 || fail "vantrelctl apply failed"
+[ "$(wc -l <<<"$closest")" -eq 1 ] && grep -q '^EGLL - ' <<<"$closest" ||
+  fail "closest to Heathrow printed '$closest', not one line with EGLL"
+grep -q 'Weather Engine Active' "$scratch/err" || fail "closest's status texts are not on standard error"
+vantrelctl brief EGLL >"$scratch/out" || fail "vantrelctl brief failed"
+grep -q '^Current Weather for: EGLL' "$scratch/out" || fail "no briefing of EGLL: $(cat "$scratch/out")"
+vantrelctl apply EGLL >"$scratch/out" 2>/dev/null || fail "vantrelctl apply failed"
+grep -q '^upd_visib ' "$scratch/out" || fail "vantrelctl apply printed no calls"
 grep -q '^upd_visib ' "$user/tessmet.log" || fail "the library's tessmet.log is not in the user's folder"
 vantrelctl use-simulator flightgear >/dev/null || fail "use-simulator flightgear failed"
 vantrelctl use-simulator standin >/dev/null || fail "use-simulator standin failed"
