@@ -10,7 +10,9 @@ namespace vantrel::ctl {
 void ConsoleFrontend::ShowStatus(std::string_view text) {
   if (text == last_status_) return;
   last_status_ = text;
-  std::cerr << text << "\n";
+  // One write a line: standard error is unbuffered, and a load shows
+  // hundreds of texts.
+  std::cerr << last_status_ + "\n";
 }
 
 bool ConsoleFrontend::AskYesNo(std::string_view title, std::string_view text) {
