@@ -19,11 +19,19 @@ endforeach()
 install(FILES "${CMAKE_SOURCE_DIR}/packaging/vantrel-installed"
         DESTINATION ${VANTREL_INSTALL_DIR})
 
-# The simulator libraries: the stand-in in use, and each simulator's folder
-# for `vantrelctl use-simulator`.
-install(TARGETS tessmet_standin LIBRARY DESTINATION ${VANTREL_INSTALL_DIR})
+# The simulator libraries: each simulator's folder for `vantrelctl
+# use-simulator`, and the stand-in as the one in use. That one is a link to
+# the stand-in's folder: the libraries are the programs' own, loaded by path,
+# and a shared object directly in lib/vantrel would have the package run
+# ldconfig for them on every install and removal (the users' folders get a
+# copy of the file the link names).
 install(TARGETS tessmet_standin
         LIBRARY DESTINATION ${VANTREL_INSTALL_DIR}/simulators/standin)
+install(CODE "
+  set(folder \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${VANTREL_INSTALL_DIR}\")
+  file(REMOVE \"\${folder}/Tessmet.so\")
+  file(CREATE_LINK simulators/standin/Tessmet.so \"\${folder}/Tessmet.so\" SYMBOLIC)
+  message(STATUS \"Installing: \${folder}/Tessmet.so -> simulators/standin/Tessmet.so\")")
 install(FILES "${CMAKE_SOURCE_DIR}/tessmet/standin.cfg"
         DESTINATION ${VANTREL_INSTALL_DIR}/simulators/standin
         RENAME tessmet.cfg)
@@ -64,8 +72,10 @@ install(CODE "
   endif()")
 
 # The commands: links to the executables, relative so that they hold in any
-# root the tree is unpacked into.
-foreach(link vantrel:Vantrel vantrelctl:vantrelctl voice:voice fs98sim:fs98sim)
+# root the tree is unpacked into. The voice test keeps its name in the
+# program folder; in the system's command path it carries the package's.
+foreach(link vantrel:Vantrel vantrelctl:vantrelctl vantrel-voice:voice
+             fs98sim:fs98sim)
   string(REPLACE ":" ";" link "${link}")
   list(GET link 0 command)
   list(GET link 1 program)
@@ -80,13 +90,25 @@ endforeach()
 # The menu entries and their icons (freedesktop desktop entries and the
 # hicolor icon theme), and the sources of the data.
 install(FILES "${CMAKE_SOURCE_DIR}/packaging/vantrel.desktop"
+              "${CMAKE_SOURCE_DIR}/packaging/vantrel-standin.desktop"
               "${CMAKE_SOURCE_DIR}/packaging/vantrel-voice.desktop"
         DESTINATION share/applications)
 install(FILES "${CMAKE_SOURCE_DIR}/packaging/vantrel.svg"
+              "${CMAKE_SOURCE_DIR}/packaging/vantrel-standin.svg"
               "${CMAKE_SOURCE_DIR}/packaging/vantrel-voice.svg"
         DESTINATION share/icons/hicolor/scalable/apps)
 install(FILES "${CMAKE_SOURCE_DIR}/packaging/copyright"
         DESTINATION share/doc/vantrel)
+
+# The changelog and the manual pages (cmake/install_docs.cmake).
+find_program(VANTREL_HELP2MAN help2man)
+install(CODE "
+  set(VANTREL_SOURCE_DIR \"${CMAKE_SOURCE_DIR}\")
+  set(VANTREL_SCRATCH_DIR \"${CMAKE_BINARY_DIR}/package-docs\")
+  set(VANTREL_VERSION \"${PROJECT_VERSION}\")
+  set(VANTREL_HELP2MAN \"${VANTREL_HELP2MAN}\")
+  set(VANTREL_CTL \"$<TARGET_FILE:vantrelctl>\")
+  include(\"${CMAKE_SOURCE_DIR}/cmake/install_docs.cmake\")")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vantrel)
@@ -102,9 +124,13 @@ the voice test, the stand-in simulator fs98sim with its weather library, the
 FlightGear weather library and the station database.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+# The first Debian revision of upstream version PROJECT_VERSION: a package
+# with a revision keeps its changelog as changelog.Debian.gz
+# (packaging/changelog, whose first entry names this version).
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Vantrel maintainers <maintainers@vantrel.invalid>")
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries the executables link come from dpkg-shlibdeps; what they load
 # or read at run time is named here: libcurl (opened at the first download,

@@ -44,9 +44,27 @@ double WrapLongitude(double longitude) {
 SimWindow::SimWindow(std::filesystem::path folder, QWidget* parent)
     : QWidget(parent), folder_(std::move(folder)), calls_(folder_) {
   setWindowTitle(tr("Flight Simulator 98 (stand-in)"));
+  // The aircraft at the top, ending where the strip's area begins; below it
+  // the room for the strip over the weather in words, and the side view
+  // beside them. Margins and spacing are set, not the style's, so that the
+  // rows fall where the strip's area says.
+  constexpr int kMargin = 9;
+  constexpr int kSpacing = 6;
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(BuildAircraftBox());
-  layout->addWidget(BuildWeatherBox(), 1);
+  layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+  layout->setSpacing(kSpacing);
+  QWidget* aircraft = BuildAircraftBox();
+  aircraft->setFixedHeight(kStripArea.top() - kMargin - kSpacing);
+  layout->addWidget(aircraft);
+  auto* columns = new QHBoxLayout;
+  columns->setSpacing(kSpacing);
+  auto* left = new QVBoxLayout;
+  left->setSpacing(kSpacing);
+  left->addWidget(BuildStripRoom());
+  left->addWidget(BuildWeatherBox(), 1);
+  columns->addLayout(left, 1);
+  columns->addWidget(BuildSideViewBox(), 1);
+  layout->addLayout(columns, 1);
   // The keys fly the aircraft from the start; the fields take them once
   // clicked.
   pad_->setFocus();
@@ -83,14 +101,21 @@ QWidget* SimWindow::BuildAircraftBox() {
   return box;
 }
 
+// The band the strip lands in, as high as the strip, with a hint of what
+// goes there short enough for the strip to cover it.
+QWidget* SimWindow::BuildStripRoom() {
+  auto* room = new QLabel(tr("Vantrel's ticker strip"));
+  room->setObjectName(QStringLiteral("StripRoom"));
+  room->setFixedHeight(kStripArea.height());
+  room->setIndent(kStripArea.left());
+  room->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  room->setEnabled(false);
+  return room;
+}
+
 QWidget* SimWindow::BuildWeatherBox() {
   auto* box = new QGroupBox(tr("Weather last applied through Tessmet"));
-  // The words at the left, the picture beside them.
-  auto* columns = new QHBoxLayout(box);
-  auto* form = new QFormLayout;
-  columns->addLayout(form, 1);
-  side_view_ = new SideView;
-  columns->addWidget(side_view_, 1);
+  auto* form = new QFormLayout(box);
   for (const char* row : kWeatherRows) {
     auto* value = new QLabel(tr("-"));
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -98,6 +123,14 @@ QWidget* SimWindow::BuildWeatherBox() {
     form->addRow(QString::fromUtf8(row), value);
     weather_rows_.insert(QString::fromUtf8(row), value);
   }
+  return box;
+}
+
+QWidget* SimWindow::BuildSideViewBox() {
+  auto* box = new QGroupBox(tr("Side view"));
+  auto* layout = new QVBoxLayout(box);
+  side_view_ = new SideView;
+  layout->addWidget(side_view_);
   return box;
 }
 

@@ -32,8 +32,10 @@ class PulseAudioSink : public AudioSink {
     stream_ = pa_simple_new(nullptr, "Voice Test", PA_STREAM_PLAYBACK, nullptr,
                             "speech", &spec, nullptr, &buffer, &error);
     if (stream_ == nullptr) {
-      return SpeechStatus::Failed(std::string("no sound output: ") +
-                                  pa_strerror(error));
+      return SpeechStatus::Failed(
+          std::string("no sound output: the sound server (PulseAudio, or "
+                      "PipeWire's PulseAudio service) cannot be reached: ") +
+          pa_strerror(error));
     }
     return SpeechStatus::Done();
   }

@@ -82,18 +82,22 @@ void VoiceWindow::RunTest() {
   const SpeechStatus status =
       RunVoiceTest(&agent_, program_folder_, make_sink_);
   if (status.ok()) return;
-  // The message box says what to try; the reason is for whoever started the
-  // program from a terminal.
+  // The message's text is the one the host product always showed; the
+  // reason goes in its details, where a user who started the program from
+  // the menu can read it, and to standard error for a terminal.
   std::fprintf(stderr, "voice: %s\n", status.reason().c_str());
   tell_(this, kTitle,
         QStringLiteral("There was an error running this test. Please make sure "
                        "this file is being run from the Corvane 99 folder. "
-                       "Also try running Talkset.exe in this same folder."));
+                       "Also try running Talkset.exe in this same folder."),
+        QString::fromStdString(status.reason()));
 }
 
 void VoiceWindow::TellWithMessageBox(QWidget* parent, const QString& title,
-                                     const QString& text) {
+                                     const QString& text,
+                                     const QString& details) {
   QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
+  box.setDetailedText(details);
   box.exec();
 }
 

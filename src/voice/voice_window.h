@@ -1,6 +1,8 @@
 // The window of the voice test program: a notice and one button that runs the
-// voice test. Any failure of the test is told in a message box and the window
-// stays open for another try; closing the window silences the character.
+// voice test. Any failure of the test is told in a message box, whose details
+// say what went wrong (no sound server, no voice for the language, the bad
+// line of mike.acs), and the window stays open for another try; closing the
+// window silences the character.
 #pragma once
 
 #include <QString>
@@ -18,9 +20,10 @@ namespace vantrel::voice {
 
 class VoiceWindow : public QWidget {
  public:
-  // Shows a message box with a single OK button.
+  // Shows a message box with a single OK button; `details` is the reason
+  // behind `text`, shown on request.
   using Tell = std::function<void(QWidget* parent, const QString& title,
-                                  const QString& text)>;
+                                  const QString& text, const QString& details)>;
 
   VoiceWindow(std::filesystem::path program_folder, AudioSinkFactory make_sink,
               Tell tell);
@@ -29,9 +32,10 @@ class VoiceWindow : public QWidget {
   // What a click of the button does.
   void RunTest();
 
-  // A modal message box with an OK button.
+  // A modal message box with an OK button and the details under its
+  // "Show Details..." button.
   static void TellWithMessageBox(QWidget* parent, const QString& title,
-                                 const QString& text);
+                                 const QString& text, const QString& details);
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -10,12 +10,14 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/program_folder.h"
 #include "testing/test_folder.h"
+#include "testing/unprivileged.h"
 
 namespace vantrel {
 namespace {
@@ -341,12 +343,17 @@ TEST_F(UserFolderTest, ASubfolderThatIsAFileIsRefused) {
 }
 
 TEST_F(UserFolderTest, AFolderThatCannotBeWrittenFailsWithItsReason) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
   fs::create_directories(user_);
-  fs::permissions(user_, fs::perms(0500));
-  const PrepareResult result = Prepare();
+  // Root writes into any folder: the check runs as an ordinary user, who may
+  // enter the scratch folder but not write into the user's folder.
+  fs::permissions(root_.path(), fs::perms(0755));
+  fs::permissions(user_, fs::perms(0555));
+  std::string why;
+  const std::optional<std::string> error =
+      testing::RunUnprivileged([this] { return Prepare().error; }, &why);
   fs::permissions(user_, fs::perms(0700));
-  EXPECT_THAT(result.error, HasSubstr("Permission denied"));
+  if (!error) GTEST_SKIP() << why;
+  EXPECT_THAT(*error, HasSubstr("Permission denied"));
 }
 
 }  // namespace

@@ -5,10 +5,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "core/text_lines.h"
 #include "testing/test_folder.h"
+#include "testing/unprivileged.h"
 
 namespace vantrel {
 namespace {
@@ -105,15 +107,22 @@ TEST(ProgramSettingsTest, KeepsTheModeAndWritesThroughALink) {
 }
 
 TEST(ProgramSettingsTest, AnUnwritableFolderSaysWhy) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes everywhere";
   TestFolder folder;
   std::filesystem::create_directory(folder / "ro");
   Write(folder / "ro" / "vantrel.cfg", "9\r\n1\r\n30\r\n");
+  // Root writes into any folder: the check runs as an ordinary user.
+  ::chmod(folder.path().c_str(), 0755);
   ::chmod((folder / "ro").c_str(), 0555);
-  const std::optional<std::string> failure =
-      WriteProgramSettings(folder / "ro" / "vantrel.cfg", ProgramSettings{});
+  std::string why;
+  const std::optional<std::string> failure = testing::RunUnprivileged(
+      [&] {
+        return WriteProgramSettings(folder / "ro" / "vantrel.cfg",
+                                    ProgramSettings{})
+            .value_or("written");
+      },
+      &why);
   ::chmod((folder / "ro").c_str(), 0755);
-  ASSERT_TRUE(failure);
+  if (!failure) GTEST_SKIP() << why;
   EXPECT_NE(failure->find("Permission denied"), std::string::npos) << *failure;
   EXPECT_EQ(ReadWholeFile(folder / "ro" / "vantrel.cfg"), "9\r\n1\r\n30\r\n");
 }

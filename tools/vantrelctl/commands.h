@@ -3,7 +3,9 @@
 // status of the process.
 #pragma once
 
+#include <filesystem>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace vantrel::ctl {
@@ -23,6 +25,11 @@ std::span<const Command> AllCommands();
 // Prints "vantrelctl: " and the message to standard error; returns the exit
 // status for a usage or input error.
 int Fail(std::string_view message);
+
+// A file named on the command line, quoted for a message. A relative name is
+// taken from the current folder, and shown with it, so that a file looked
+// for in the wrong folder says where it was looked for.
+std::string Shown(const std::filesystem::path& file);
 
 // The commands, one file each.
 int RunDecode(Args args);

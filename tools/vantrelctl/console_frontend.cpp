@@ -1,5 +1,7 @@
 #include "console_frontend.h"
 
+#include <unistd.h>
+
 #include <iostream>
 #include <string>
 
@@ -8,31 +10,36 @@ namespace vantrel::ctl {
 void ConsoleFrontend::ShowStatus(std::string_view text) {
   if (text == last_status_) return;
   last_status_ = text;
-  std::cout << text << "\n";
+  // One write a line: standard error is unbuffered, and a load shows
+  // hundreds of texts.
+  std::cerr << last_status_ + "\n";
 }
 
 bool ConsoleFrontend::AskYesNo(std::string_view title, std::string_view text) {
-  std::cout << title << ": " << text << " [y/N] ";
+  std::cerr << title << ": " << text << " [y/N] ";
   if (assume_yes_) {
-    std::cout << "y\n";
+    std::cerr << "y\n";
     return true;
   }
-  std::cout.flush();
+  const bool terminal = ::isatty(STDIN_FILENO) == 1;
   std::string answer;
   if (!std::getline(std::cin, answer)) {
-    std::cout << "\n";
+    std::cerr << "\n";
+    why_no_ = terminal ? "no answer was given"
+                       : "standard input is not a terminal and gave no "
+                         "answer; --yes answers Yes without asking";
     return false;
   }
-  return !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y');
+  // A piped answer is not echoed by a terminal: show what was taken.
+  if (!terminal) std::cerr << answer << "\n";
+  const bool yes = !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y');
+  why_no_ = yes ? "" : "the answer was No";
+  return yes;
 }
 
 void ConsoleFrontend::Tell(std::string_view title, std::string_view text,
-                           MessageIcon icon) {
-  std::ostream& out =
-      icon == MessageIcon::kCritical || icon == MessageIcon::kWarning
-          ? std::cerr
-          : std::cout;
-  out << title << ": " << text << "\n";
+                           MessageIcon /*icon*/) {
+  std::cerr << title << ": " << text << "\n";
 }
 
 }  // namespace vantrel::ctl

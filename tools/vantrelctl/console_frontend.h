@@ -1,5 +1,9 @@
-// The Frontend of vantrelctl: status texts and messages go to the console,
-// questions are answered on standard input (or all with Yes, for --yes).
+// The Frontend of vantrelctl: a command's answer is its own to print on
+// standard output; what the desktop program would show on its status line or
+// in a message box goes to standard error, so that the answer can be piped or
+// captured alone while the progress stays visible. Questions are asked on
+// standard error and answered on standard input (or all with Yes, for
+// --yes).
 #pragma once
 
 #include <string>
@@ -16,14 +20,22 @@ class ConsoleFrontend : public Frontend {
   // repeats its progress text after every row, and the console keeps each
   // one on a line of its own.
   void ShowStatus(std::string_view text) override;
+  // Without --yes, reads one line of standard input: a terminal's user or a
+  // script that pipes the answer in. Nothing to read (a closed or empty
+  // input) counts as No.
   bool AskYesNo(std::string_view title, std::string_view text) override;
   void Tell(std::string_view title, std::string_view text,
             MessageIcon icon) override;
   void ServePendingEvents() override {}
 
+  // Why the last question was answered No, for the command to tell: the
+  // person said so, or nobody could.
+  const std::string& why_no() const { return why_no_; }
+
  private:
   bool assume_yes_;
   std::string last_status_;
+  std::string why_no_;
 };
 
 }  // namespace vantrel::ctl

@@ -69,7 +69,7 @@ int RunCoverage(Args args) {
   const std::optional<std::set<std::string>> reporting =
       ReportingStations(file, why);
   if (!reporting) {
-    return Fail("coverage: cannot read " + file.string() + ": " + why);
+    return Fail("coverage: cannot read " + Shown(file) + ": " + why);
   }
   const std::set<std::string>& ids = *reporting;
   Database db(database, Database::Mode::kReadOnly);

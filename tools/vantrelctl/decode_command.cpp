@@ -99,7 +99,7 @@ int RunDecode(Args args) {
   }
   const std::filesystem::path path(options.file);
   const auto cannot_read = [&path] {
-    return Fail("decode: cannot read \"" + path.string() + "\"");
+    return Fail("decode: cannot read " + Shown(path));
   };
   // The file's lines end where the load ends them, at any newline; it is
   // read a piece at a time: one pass over a large file costs less that way

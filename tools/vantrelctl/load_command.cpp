@@ -54,6 +54,11 @@ int RunLoad(Args args) {
     if (!result.error.empty()) std::cerr << " (" << result.error << ")";
     std::cerr << "\n";
   }
+  if (result.outcome == LoadOutcome::kDeclined) {
+    std::cerr << "vantrelctl load: nothing loaded, the stored weather is as "
+                 "it was: "
+              << frontend.why_no() << "\n";
+  }
   return result.outcome == LoadOutcome::kCompleted ? 0 : 1;
 }
 

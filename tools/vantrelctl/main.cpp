@@ -11,6 +11,12 @@ int Fail(std::string_view message) {
   return 2;
 }
 
+std::string Shown(const std::filesystem::path& file) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(file, error);
+  return "\"" + (error ? file : absolute).string() + "\"";
+}
+
 namespace {
 
 void PrintUsage(std::ostream& out) {
@@ -19,6 +25,12 @@ void PrintUsage(std::ostream& out) {
     out << "  " << command.name << " " << command.usage << "\n      "
         << command.summary << "\n";
   }
+  out << "\nA command's answer goes to standard output; status texts, "
+         "questions\nand messages go to standard error. A relative FILE or "
+         "PATH is taken\nfrom the current folder. The weather database and "
+         "the other files\nare those of the program folder: vantrelctl's own "
+         "folder in a build,\n$XDG_DATA_HOME/vantrel (~/.local/share/vantrel) "
+         "for a user of the\ninstalled package.\n";
 }
 
 }  // namespace

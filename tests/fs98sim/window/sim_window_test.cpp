@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QTest>
@@ -156,6 +157,43 @@ TEST_F(SimWindowTest, FitsASmallScreen) {
   const QPoint overcast = view->mapTo(&window, view->PointAt(0.5, 9300));
   EXPECT_LT(std::abs(Blueness(image.pixel(overcast))), 25);
   EXPECT_LT(qGray(image.pixel(overcast)), 170);  // grey, not a white label
+}
+
+// Vantrel's strip, at its design position and size in the client area,
+// covers nothing of the window but the room kept for it, whose hint fits
+// under it.
+TEST_F(SimWindowTest, TheStripCoversNothingToRead) {
+  const vantrel::testing::TestFolder scratch;
+  Append(scratch.path(), kApplication);
+  SimWindow window(scratch.path());
+  for (const QSize size : {QSize(980, 680), window.minimumSizeHint()}) {
+    window.resize(size);
+    window.show();
+    QApplication::processEvents();
+    const auto* room = window.findChild<QLabel*>(QStringLiteral("StripRoom"));
+    ASSERT_NE(room, nullptr);
+    const QPoint room_at = room->mapTo(&window, QPoint(0, 0));
+    EXPECT_EQ(room_at.y(), kStripArea.top());
+    EXPECT_EQ(room->height(), kStripArea.height());
+    EXPECT_LE(room_at.x() + room->indent() +
+                  room->fontMetrics().horizontalAdvance(room->text()),
+              kStripArea.right());
+    int checked = 0;
+    for (const QWidget* child : window.findChildren<QWidget*>()) {
+      if (child == room || !child->isVisible()) continue;
+      const QRect area(child->mapTo(&window, QPoint(0, 0)), child->size());
+      EXPECT_FALSE(area.intersects(kStripArea))
+          << child->metaObject()->className() << " "
+          << child->objectName().toStdString() << " at " << area.x() << ","
+          << area.y() << " " << area.width() << "x" << area.height();
+      // Nothing is squeezed to make room.
+      if (qobject_cast<const QGroupBox*>(child) != nullptr) {
+        EXPECT_GE(child->height(), child->minimumSizeHint().height());
+      }
+      ++checked;
+    }
+    EXPECT_GT(checked, 20);
+  }
 }
 
 }  // namespace

@@ -1,14 +1,19 @@
 #include "voice/voice_window.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
+#include <cstdlib>
 #include <fstream>
 
 #include "testing/test_folder.h"
+#include "voice/pulse_audio_sink.h"
 #include "voice/recording_sink.h"
 
 // Fontconfig, under Qt's font database, keeps a cache it never frees.
@@ -19,6 +24,7 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace vantrel::voice {
 namespace {
 
+using ::testing::HasSubstr;
 using testing::Recording;
 using testing::RecordingSinks;
 
@@ -39,11 +45,15 @@ class VoiceWindowTest : public ::testing::Test {
     }
   }
 
-  void SetUp() override {
+  void SetUp() override { MakeWindow(RecordingSinks(recording_)); }
+
+  void MakeWindow(AudioSinkFactory sinks) {
     window_ = std::make_unique<VoiceWindow>(
-        folder_.path(), RecordingSinks(recording_),
-        [this](QWidget*, const QString& title, const QString& text) {
+        folder_.path(), std::move(sinks),
+        [this](QWidget*, const QString& title, const QString& text,
+               const QString& details) {
           told_.push_back(title + "|" + text);
+          details_.push_back(details.toStdString());
         });
     window_->show();
   }
@@ -61,6 +71,7 @@ class VoiceWindowTest : public ::testing::Test {
   vantrel::testing::TestFolder folder_;
   std::shared_ptr<Recording> recording_ = std::make_shared<Recording>();
   std::vector<QString> told_;
+  std::vector<std::string> details_;  // of each message told
   std::unique_ptr<VoiceWindow> window_;
 };
 
@@ -106,18 +117,68 @@ TEST_F(VoiceWindowTest, APressSpeaksTheSentence) {
   EXPECT_LT(seconds, 20);
 }
 
+// The message keeps its text; its details say what is wrong.
 TEST_F(VoiceWindowTest, APressWithoutAGoodCharacterFileTellsTheError) {
-  const char* files[] = {nullptr, "mike\n", "language = xx-zz\n"};
-  for (const char* content : files) {
+  const struct {
+    const char* content;  // of mike.acs; none for no file
+    const char* reason;
+  } cases[] = {
+      {nullptr, "cannot read"},
+      {"mike\n", "line 1: not a \"key = value\" line"},
+      {"# mike\nlanguage = en-us\nrate = 2000\n",
+       "line 3: rate must be a whole number from 80 to 450"},
+      {"language = xx-zz\n", "has no voice for the language \"xx-zz\""},
+  };
+  for (const auto& [content, reason] : cases) {
     if (content != nullptr) std::ofstream(folder_ / "mike.acs") << content;
     told_.clear();
+    details_.clear();
     Button()->click();
     ASSERT_EQ(told_.size(), 1u) << (content ? content : "no file");
     EXPECT_EQ(told_[0], QString("Voice Test|") + kError);
+    EXPECT_THAT(details_[0], HasSubstr(reason));
+    EXPECT_THAT(details_[0], HasSubstr("mike.acs"));
     EXPECT_TRUE(window_->isVisible());
   }
   window_->close();
   EXPECT_EQ(recording_->samples_heard(), 0u);
+}
+
+// The real sound output, with no server where it looks: the details name the
+// sound server.
+TEST_F(VoiceWindowTest, APressWithoutASoundServerSaysSo) {
+  WriteMike();
+  const QByteArray server = qgetenv("PULSE_SERVER");
+  qputenv("PULSE_SERVER",
+          "unix:" + QByteArray((folder_ / "no-server").c_str()));
+  MakeWindow(MakePulseAudioSink);
+  Button()->click();
+  if (server.isNull()) {
+    qunsetenv("PULSE_SERVER");
+  } else {
+    qputenv("PULSE_SERVER", server);
+  }
+  ASSERT_EQ(told_.size(), 1u);
+  EXPECT_EQ(told_[0], QString("Voice Test|") + kError);
+  EXPECT_THAT(details_[0], HasSubstr("the sound server"));
+}
+
+// The message box of the program shows the reason under its details.
+TEST_F(VoiceWindowTest, TheMessageBoxShowsTheDetails) {
+  QString text;
+  QString details;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    text = box->text();
+    details = box->detailedText();
+    box->accept();
+  });
+  VoiceWindow::TellWithMessageBox(
+      window_.get(), "Voice Test", kError,
+      "mike.acs, line 1: not a \"key = value\" line");
+  EXPECT_EQ(text, kError);
+  EXPECT_EQ(details, "mike.acs, line 1: not a \"key = value\" line");
 }
 
 TEST_F(VoiceWindowTest, TwoPressesSpeakTwice) {
@@ -144,12 +205,7 @@ TEST_F(VoiceWindowTest, ClosingWithoutAPressEndsQuietly) {
 
 TEST_F(VoiceWindowTest, ClosingDuringSpeechSilencesIt) {
   WriteMike();
-  window_ = std::make_unique<VoiceWindow>(
-      folder_.path(), RecordingSinks(recording_, std::chrono::milliseconds(3)),
-      [this](QWidget*, const QString& title, const QString& text) {
-        told_.push_back(title + "|" + text);
-      });
-  window_->show();
+  MakeWindow(RecordingSinks(recording_, std::chrono::milliseconds(3)));
   Button()->click();
   ASSERT_TRUE(recording_->WaitForSound());
   EXPECT_TRUE(window_->close());
