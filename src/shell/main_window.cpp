@@ -352,6 +352,18 @@ std::optional<std::string> Tolm::LoadAndTrack(const CancelToken& cancel) {
       if (!timer1_.isActive()) timer1_.start();
     });
   }
+  // A load that ended without new weather says why on the status line, and
+  // in the system's own words in its tool tip (where the reason itself stays
+  // when the tracking step that follows replaces the line); a No or a stop
+  // needs neither.
+  if (!result.reason.empty()) {
+    frontend_.ShowStatus(result.reason);
+    OnWindowThread([this, tip = result.error.empty()
+                                    ? result.reason
+                                    : result.error] { ShowStatusTip(tip); });
+  } else if (result.outcome == LoadOutcome::kCompleted) {
+    OnWindowThread([this] { ShowStatusTip({}); });
+  }
   // The load's last text is shown before the tracking step replaces it.
   frontend_.Flush();
   if (result.outcome == LoadOutcome::kCancelled) return "the load was stopped";
@@ -434,6 +446,11 @@ void Tolm::BuildCodes() {
     }
     codes_ = std::move(*build.table);
   });
+}
+
+void Tolm::ShowStatusTip(const std::string& tip) {
+  status_->setToolTip(QString::fromStdString(tip));
+  if (!tip.empty()) NoteShown("Status tip", tip);
 }
 
 void Tolm::ShowClosest(std::string_view caption) {
