@@ -273,12 +273,20 @@ void Tolm::StartRemainingSteps() {
   }
   strip_->SetKeypadCaptions();
   strip_->LayOut();
+  CustomWeatherFiles overrides;
   try {
-    if (LoadCustomWeather(folder_, custom_)) ShowWXNotice(custom_);
-  } catch (const std::exception&) {
+    overrides = ReadCustomWeather(folder_, custom_);
+    if (overrides.show_notice) ShowWXNotice(custom_);
+  } catch (const std::exception& error) {
+    overrides.problem = error.what();
   }
   status_->setText(kReady);
   NoteShown("Status", kReady);
+  // An override file the user wrote and that is not used is told, once the
+  // window is ready, rather than passed over in silence.
+  if (!overrides.problem.empty()) {
+    dialogs_->Tell(kProgramTitle, overrides.problem, MessageIcon::kWarning);
+  }
 }
 
 void Tolm::Shutdown() {

@@ -65,9 +65,11 @@ void Overwrite(const fs::path& file, const std::string& bytes) {
   std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-class DamagedFolderTest : public ::testing::TestWithParam<DamagedFolderCase> {
+// The main window's program folder, with the station database, sample.txt
+// and the aircraft near Atlanta.
+class WindowOnFolder {
  protected:
-  void SetUp() override {
+  WindowOnFolder() {
     folder_.InstallLibrary();
     folder_.WriteFile("cv98.par", "UOM=M\r\nWind=True\r\n");
     fs::copy_file(fs::path(VANTREL_APP_DIR) / kDatabaseFileName,
@@ -89,7 +91,7 @@ class DamagedFolderTest : public ::testing::TestWithParam<DamagedFolderCase> {
     return window;
   }
 
-  void Run(Tolm& window, Command command) {
+  void Click(Tolm& window, Command command) {
     dialogs_->answers = {true};
     dialogs_->chosen_file = folder_.path() / "sample.txt";
     window
@@ -111,6 +113,9 @@ class DamagedFolderTest : public ::testing::TestWithParam<DamagedFolderCase> {
   ScriptedDialogs* dialogs_ = nullptr;
 };
 
+class DamagedFolderTest : public ::testing::TestWithParam<DamagedFolderCase>,
+                          protected WindowOnFolder {};
+
 TEST_P(DamagedFolderTest, SaysWhyAndChangesNothing) {
   const DamagedFolderCase& c = GetParam();
   std::optional<testing::FifoGuard> pipe;
@@ -129,7 +134,7 @@ TEST_P(DamagedFolderTest, SaysWhyAndChangesNothing) {
   }
   const testing::FolderSnapshot before = Snapshot();
   std::unique_ptr<Tolm> window = Started();
-  Run(*window, c.command);
+  Click(*window, c.command);
 
   const QLabel& status = *window->findChild<QLabel*>("Status");
   EXPECT_EQ(status.text().toStdString(), c.status);
@@ -148,12 +153,12 @@ TEST_F(DamagedFolderTest, TheTipGoesWithTheNextLoadThatGoesThrough) {
   fs::rename(database, folder_.path() / "aside.mdb");
   std::unique_ptr<Tolm> window = Started();
   const QLabel& status = *window->findChild<QLabel*>("Status");
-  Run(*window, Command::kUseLastWeather);
+  Click(*window, Command::kUseLastWeather);
   EXPECT_EQ(status.text().toStdString(), kMissing);
   EXPECT_FALSE(status.toolTip().isEmpty());
 
   fs::rename(folder_.path() / "aside.mdb", database);
-  Run(*window, Command::kLoadMetarFile);
+  Click(*window, Command::kLoadMetarFile);
   EXPECT_TRUE(window->timer1().isActive());
   EXPECT_TRUE(status.toolTip().isEmpty()) << status.toolTip().toStdString();
   EXPECT_EQ(window->tracking().CurrentStation(), "KATL");
@@ -167,7 +172,7 @@ TEST_F(DamagedFolderTest, NoStoredWeatherSaysSo) {
   window->findChild<QPushButton*>("Command6")->click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return window->JobsDone(); }, 30000));
   dialogs_->messages.clear();
-  Run(*window, Command::kUseLastWeather);
+  Click(*window, Command::kUseLastWeather);
   // The tracking step that follows every load has the line; the tip keeps
   // what the load found.
   const QLabel& status = *window->findChild<QLabel*>("Status");
@@ -205,7 +210,7 @@ TEST_F(DamagedFolderTest, AReadOnlyFolderFliesOnItsStoredWeather) {
     return [this, command] {
       ::alarm(60);  // a window that hangs fails the test instead
       std::unique_ptr<Tolm> window = Started();
-      Run(*window, command);
+      Click(*window, command);
       return window->findChild<QLabel*>("Status")->text().toStdString() +
              " | " + window->tracking().CurrentStation();
     };
@@ -265,6 +270,44 @@ INSTANTIATE_TEST_SUITE_P(
             "sample.txt"}),
     [](const ::testing::TestParamInfo<DamagedFolderCase>& info) {
       return info.param.name;
+    });
+
+// A named pipe in place of a file the window reads at start-up: start-up
+// never waits on it, and says which file it could not use.
+struct PipeAtStartCase {
+  const char* file;
+  const char* told;  // a part of the one message
+};
+
+void PrintTo(const PipeAtStartCase& c, std::ostream* out) { *out << c.file; }
+
+class PipeAtStartTest : public ::testing::TestWithParam<PipeAtStartCase>,
+                        protected WindowOnFolder {};
+
+TEST_P(PipeAtStartTest, StartUpSaysWhichFile) {
+  const PipeAtStartCase& c = GetParam();
+  fs::remove(folder_.path() / c.file);
+  testing::FifoGuard pipe({folder_.path() / c.file});
+  const testing::FolderSnapshot before = Snapshot();
+  std::unique_ptr<Tolm> window = Started();
+  EXPECT_FALSE(pipe.released()) << "start-up waited on the pipe";
+  ASSERT_EQ(dialogs_->messages.size(), 1u);
+  EXPECT_NE(dialogs_->messages[0].text.find(c.told), std::string::npos)
+      << dialogs_->messages[0].text;
+  EXPECT_EQ(Snapshot(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PipeAtStartTest,
+    ::testing::Values(PipeAtStartCase{"temps.txt", "temps.txt"},
+                      PipeAtStartCase{"winds.txt", "winds.txt"},
+                      PipeAtStartCase{
+                          "vantrel.cfg",
+                          "There was an error during the initialization"}),
+    [](const ::testing::TestParamInfo<PipeAtStartCase>& info) {
+      std::string name = info.param.file;
+      name[name.find('.')] = '_';
+      return name;
     });
 
 }  // namespace
