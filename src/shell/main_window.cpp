@@ -11,6 +11,7 @@
 
 #include "briefing/briefing.h"
 #include "core/simulator_settings.h"
+#include "download/part_file.h"
 #include "shell/custom_weather_files.h"
 #include "shell/outside_view.h"
 #include "shell/window_look.h"
@@ -273,6 +274,9 @@ void Tolm::StartRemainingSteps() {
   }
   strip_->SetKeypadCaptions();
   strip_->LayOut();
+  // What a download cut off by a crash or a kill left beside tolm.txt; the
+  // part file of a download another program runs now is its own and stays.
+  RemoveLeftPartFiles(folder_);
   CustomWeatherFiles overrides;
   try {
     overrides = ReadCustomWeather(folder_, custom_);

@@ -310,5 +310,26 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// Start-up removes the part files a download cut off by a crash left, but
+// not while another program's download holds the folder, and never a file
+// the user keeps under a name alike.
+TEST_F(DamagedFolderTest, StartUpRemovesThePartFilesACrashLeft) {
+  const fs::path left = folder_.path() / "tolm.txt.Xy12Zq";
+  const fs::path kept = folder_.path() / "tolm.txt.backup";
+  folder_.WriteFile("tolm.txt.Xy12Zq", "KATL 161152Z 00000KT 10SM");
+  folder_.WriteFile("tolm.txt.backup", "KATL 161152Z 00000KT 10SM");
+  ASSERT_EQ(::chmod(left.c_str(), 0600), 0);
+  ASSERT_EQ(::chmod(kept.c_str(), 0644), 0);
+  {
+    const std::optional<FolderLock> other = FolderLock::TryTake(folder_.path());
+    ASSERT_TRUE(other);
+    std::unique_ptr<Tolm> window = Started();
+    EXPECT_TRUE(fs::exists(left)) << "another download's own part file";
+  }
+  std::unique_ptr<Tolm> window = Started();
+  EXPECT_FALSE(fs::exists(left));
+  EXPECT_TRUE(fs::exists(kept));
+}
+
 }  // namespace
 }  // namespace vantrel
