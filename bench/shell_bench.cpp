@@ -11,7 +11,9 @@
 //   (b) that corpus repeated to 200 MB;
 //   (c) a tracking step against a Tessmet whose position reads take 500 ms;
 //   (d) a download from a loopback server that sends the file a piece at a
-//       time, with its load and tracking step.
+//       time, with its load and tracking step;
+//   (e) "Deactivate" pressed while a download drips in a byte at a time:
+//       also the time from the click until the download has ended.
 // Without the corpus (VANTREL_METAR_CORPUS, or the shared corpus beside the
 // repository) the loads read a generated file of reports for the stations of
 // the program folder's database, of about the corpus's size.
@@ -441,7 +443,9 @@ void BM_DripDownloadThroughWindow(benchmark::State& state) {
     auto_download.Open();
     gaps.Add(RunUntil(start, [&] { return window->JobsDone(); }));
   }
-  if (!window->findChild<QLabel*>("Status")->toolTip().isEmpty()) {
+  // The tip may also name lines a loaded document lost; the line says
+  // whether the download failed.
+  if (window->findChild<QLabel*>("Status")->text() == kDownloadErrorText) {
     state.SkipWithError("the download failed");
   }
   state.SetLabel(source);
@@ -451,6 +455,57 @@ void BM_DripDownloadThroughWindow(benchmark::State& state) {
 BENCHMARK(BM_DripDownloadThroughWindow)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
+
+// (e): "Deactivate" pressed while a document drips in a byte every 10 ms:
+// the time from the click to the end of the download's job (the window sees
+// it at its next 5 ms tick), and the window's gaps meanwhile.
+void BM_CancelDownloadThroughWindow(benchmark::State& state) {
+  ProgramFolderCopy copy;
+  std::string body;
+  while (body.size() < (size_t{1} << 20)) {
+    body += "KATL 161152Z 27010KT 10SM FEW040 22/12 A3001\r\n";
+  }
+  testing::LoopbackHttpServer server;
+  server.Drip("/metar.txt", body, 1, std::chrono::milliseconds(10));
+  std::ofstream(copy.folder / "metlinks.txt", std::ios::binary)
+      << server.Url("/metar.txt") << "\r\n";
+  YesDialogs* dialogs = nullptr;
+  std::unique_ptr<Tolm> window = MakeWindow(copy.folder, &dialogs);
+  AutoDownload auto_download(*window);
+  window->Start();
+  Gaps gaps;
+  Clock::duration slowest{};
+  Clock::duration total{};
+  int stopped = 0;
+  for (auto _ : state) {
+    const int dripped = server.bytes_dripped();
+    QTimer::singleShot(0, [&] {
+      DownloadWindow* download = auto_download.window();
+      download->List1->setCurrentRow(0);
+      download->Command3->click();
+    });
+    auto_download.Open();
+    RunUntil(Clock::now(), [&] { return server.bytes_dripped() > dripped; });
+    Clock::time_point click{};
+    QTimer::singleShot(0, [&] {
+      click = Clock::now();
+      auto_download.window()->Command2->click();
+    });
+    auto_download.Open();
+    gaps.Add(RunUntil(click, [&] { return window->JobsDone(); }));
+    const Clock::duration took = Clock::now() - click;
+    slowest = std::max(slowest, took);
+    total += took;
+    ++stopped;
+  }
+  if (server.requests() != stopped) state.SkipWithError("a fetch was lost");
+  state.counters["cancel_ms"] = Milliseconds(total) / std::max(stopped, 1);
+  state.counters["slowest_cancel_ms"] = Milliseconds(slowest);
+  gaps.Report(state);
+}
+BENCHMARK(BM_CancelDownloadThroughWindow)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 }  // namespace
 }  // namespace vantrel

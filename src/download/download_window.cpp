@@ -22,6 +22,8 @@ namespace {
 constexpr const char* kProgramTitle = "Vantrel";
 constexpr const char* kNotSelectedText =
     "METAR file not selected in list. Make sure a valid link is selected.";
+constexpr const char* kDownloadRunningTip =
+    "A download is running; \"Deactivate\" or closing this window stops it.";
 constexpr int kTwipsPerPixel = 15;
 
 // A rectangle of the window's design, in twips.
@@ -118,6 +120,14 @@ void DownloadWindow::LoadLinks() {
 void DownloadWindow::closeEvent(QCloseEvent* event) {
   event->ignore();
   hide();
+  host_.StopDownload();
+}
+
+void DownloadWindow::ShowDownloadRunning(bool running) {
+  Command3->setEnabled(!running);
+  const QString tip = running ? kDownloadRunningTip : QString();
+  Command3->setToolTip(tip);
+  Command2->setToolTip(tip);
 }
 
 bool DownloadWindow::event(QEvent* event) {
@@ -185,6 +195,7 @@ void DownloadWindow::Deactivate() {
   hide();
   host_.ShowScheduleOn(false);
   DeactivateSchedule(state_);
+  host_.StopDownload();
 }
 
 void DownloadWindow::ResetTimer() { ResetMinuteCounter(state_); }

@@ -3,7 +3,9 @@
 // count.
 //
 // The main window creates it once, at its first opening, and shows it
-// modally; closing it only hides it, so the list stays as it was read. What
+// modally; closing it only hides it, so the list stays as it was read.
+// "Deactivate" and the close box also stop a download under way; "Close"
+// only hides the window and lets the download go on. What
 // the window needs from the main window (the "Auto" label's colour and the
 // download itself, the interval setting) comes through DownloadHost; the
 // schedule's state belongs to the main window and is shared by reference.
@@ -32,6 +34,9 @@ class DownloadHost {
   // Starts fetching link DownloadState::SelectedLink and loading it; returns
   // at once, the download going on elsewhere, so the window is free again.
   virtual void GetMetar() = 0;
+  // Stops the download under way, if any, at once; returns without waiting
+  // for its end.
+  virtual void StopDownload() = 0;
   // The interval setting, in minutes, saved with the program's settings.
   virtual int16_t CheckInterval() const = 0;
   virtual void SetCheckInterval(int16_t minutes) = 0;
@@ -49,6 +54,10 @@ class DownloadWindow : public QDialog {
 
   // Reads metlinks.txt into the list unless it already holds an entry.
   void LoadLinks();
+
+  // While a download runs, "Get Now!" waits for it and the buttons say how
+  // to stop it.
+  void ShowDownloadRunning(bool running);
 
   QListWidget* List1 = nullptr;
   QLineEdit* Text1 = nullptr;

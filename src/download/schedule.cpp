@@ -1,5 +1,6 @@
 #include "download/schedule.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -20,6 +21,11 @@ bool CountMinute(DownloadState& state, int16_t check_interval) {
   if (state.MinuteCounter < check_interval) return false;
   state.MinuteCounter = 0;
   return true;
+}
+
+void KeepCountOfRefusedFetch(DownloadState& state, int16_t check_interval) {
+  if (!state.AutoDownload) return;
+  state.MinuteCounter = std::max(state.MinuteCounter, check_interval);
 }
 
 void ActivateSchedule(DownloadState& state, int16_t selected_link,

@@ -23,6 +23,11 @@ struct DownloadState {
 // `check_interval` minutes. The count never passes the largest 16-bit value.
 bool CountMinute(DownloadState& state, int16_t check_interval);
 
+// A scheduled fetch that was refused (a load or another download ran) has
+// not used up its count: the count stays at the interval, so the next tick
+// tries again. Nothing when the schedule was switched off meanwhile.
+void KeepCountOfRefusedFetch(DownloadState& state, int16_t check_interval);
+
 // "Activate": fetch `selected_link` every `check_interval` minutes from now on,
 // the interval read from the interval box; an empty box or one that is not a
 // number keeps the previous interval.

@@ -5,8 +5,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "shell/outside_view.h"
-
 namespace vantrel {
 
 AutoDownload::AutoDownload(Tolm& main) : main_(main) {
@@ -15,6 +13,8 @@ AutoDownload::AutoDownload(Tolm& main) : main_(main) {
 }
 
 AutoDownload::~AutoDownload() {
+  StopDownload();
+  *self_ = nullptr;
   main_.SetDownloadWindowOpener(nullptr);
   main_.SetMinuteTick(nullptr);
 }
@@ -26,11 +26,14 @@ void AutoDownload::Open() {
     // download it starts runs on the worker, so the dialog closes at once.
     window_ = std::make_unique<DownloadWindow>(state_, main_.folder(), *this);
   }
+  ShowRunning();
   window_->exec();
 }
 
 void AutoDownload::MinuteTick() {
-  if (CountMinute(state_, main_.CheckInterval())) GetMetar();
+  if (CountMinute(state_, main_.CheckInterval()) && !StartDownload(true)) {
+    KeepCountOfRefusedFetch(state_, main_.CheckInterval());
+  }
 }
 
 void AutoDownload::ShowScheduleOn(bool on) {
@@ -42,29 +45,40 @@ void AutoDownload::ShowScheduleOn(bool on) {
 
 namespace {
 
-// The status line says that the download failed; its tool tip says why.
-void ShowReason(Tolm& main, const std::string& reason) {
-  if (auto* status = main.findChild<QLabel*>("Status")) {
-    status->setToolTip(QString::fromStdString(reason));
-    if (!reason.empty()) NoteShown("Status tip", reason);
-  }
+// Why a download failed, and what was left out of the document it loaded:
+// the status tool tip's text, empty after a whole document went through.
+std::string TipOf(const DownloadResult& result) {
+  if (result.ok || result.reason.empty()) return result.note;
+  if (result.note.empty()) return result.reason;
+  return result.reason + "; " + result.note;
 }
 
 }  // namespace
 
+void AutoDownload::GetMetar() { StartDownload(false); }
+
+void AutoDownload::StopDownload() {
+  if (stop_) stop_->Cancel();
+}
+
 // The job is handed copies of the link and the fetch settings as they are
 // now; it reaches the main window's state only on the worker and gives its
-// result back on the window thread, so it needs nothing of this object.
-void AutoDownload::GetMetar() {
+// result back on the window thread, where this object may have ended.
+bool AutoDownload::StartDownload(bool scheduled) {
   if (main_.WeatherJobRunning()) {
     main_.frontend().ShowNow(kDownloadErrorText, kRefusalShowing);
-    ShowReason(main_, "a load or a download was still running");
-    return;
+    main_.ShowStatusTip("a load or a download was still running");
+    return false;
   }
+  stop_ = std::make_shared<CancelToken>();
+  ShowRunning();
   Tolm& main = main_;
   main.RunJob(
       [&main, link = window_ ? window_->Link(state_.SelectedLink) : "",
-       schedule = state_, fetch = fetch_](const CancelToken& cancel) mutable {
+       schedule = state_, fetch = fetch_, stop = stop_, self = self_,
+       scheduled](const CancelToken& cancel) mutable {
+        // Stopped by "Deactivate" or with all the work.
+        const CancelToken stopped(stop.get(), &cancel);
         DownloadEnvironment env(main.folder(), main.frontend(), [&main] {
           if (const std::optional<std::string> why =
                   main.tracking().UpdateClosestStation()) {
@@ -72,18 +86,38 @@ void AutoDownload::GetMetar() {
           }
         });
         env.fetch = fetch;
-        env.cancel = &cancel;
+        env.cancel = &stopped;
         const DownloadResult result =
             vantrel::GetMetar(link, schedule, main.load_state(), env);
+        // Another program's load or download held the folder.
+        if (result.outcome == DownloadOutcome::kBusy) {
+          main.frontend().ShowStatus(kDownloadErrorText);
+        }
         main.frontend().Flush();
-        main.OnWindowThread([&main, result] {
+        main.OnWindowThread([&main, result, stop, self, scheduled] {
           if (result.start_tracking && !main.timer1().isActive()) {
             main.timer1().start();
           }
-          ShowReason(main, result.reason);
+          main.ShowStatusTip(TipOf(result));
+          if (*self != nullptr && (*self)->stop_ == stop) {
+            (*self)->DownloadEnded(result, scheduled);
+          }
         });
       },
       Tolm::JobKind::kWeather);
+  return true;
+}
+
+void AutoDownload::DownloadEnded(const DownloadResult& result, bool scheduled) {
+  stop_.reset();
+  ShowRunning();
+  if (scheduled && result.outcome == DownloadOutcome::kBusy) {
+    KeepCountOfRefusedFetch(state_, main_.CheckInterval());
+  }
+}
+
+void AutoDownload::ShowRunning() {
+  if (window_) window_->ShowDownloadRunning(DownloadRunning());
 }
 
 int16_t AutoDownload::CheckInterval() const { return main_.CheckInterval(); }

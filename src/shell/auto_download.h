@@ -2,9 +2,17 @@
 // opens the download window and shows whether the schedule is on, the
 // one-minute timer that counts the schedule, and GetMetar, which runs the
 // download as a job on the main window's worker and returns at once.
+//
+// Each download has a stop of its own ("Deactivate", the download window's
+// close box) beside the worker's, which Exit and the main window's close box
+// set for all the work. The status line says when a download failed or was
+// refused; its tool tip says why, and what was left out of a document that
+// was loaded.
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "download/download_window.h"
 #include "download/get_metar.h"
@@ -31,6 +39,7 @@ class AutoDownload final : public DownloadHost {
   // Refused, with "Error Downloading METAR File", while a load or another
   // download runs.
   void GetMetar() override;
+  void StopDownload() override;
   int16_t CheckInterval() const override;
   void SetCheckInterval(int16_t minutes) override;
 
@@ -38,12 +47,24 @@ class AutoDownload final : public DownloadHost {
   DownloadWindow* window() { return window_.get(); }
   // What the next download is given; tests shorten the timeouts.
   FetchOptions& fetch_options() { return fetch_; }
+  // A download has been started and has not yet ended.
+  bool DownloadRunning() const { return stop_ != nullptr; }
 
  private:
+  // Starts a download of the selected link; false when it was refused.
+  bool StartDownload(bool scheduled);
+  void DownloadEnded(const DownloadResult& result, bool scheduled);
+  void ShowRunning();
+
   Tolm& main_;
   DownloadState state_;
   FetchOptions fetch_;
   std::unique_ptr<DownloadWindow> window_;
+  // The stop of the download under way; null when none runs.
+  std::shared_ptr<CancelToken> stop_;
+  // What a download's end reaches on the window thread: this object, or
+  // null once it has ended.
+  std::shared_ptr<AutoDownload*> self_ = std::make_shared<AutoDownload*>(this);
 };
 
 }  // namespace vantrel

@@ -11,6 +11,7 @@
 
 #include "briefing/briefing.h"
 #include "core/simulator_settings.h"
+#include "download/part_file.h"
 #include "shell/custom_weather_files.h"
 #include "shell/outside_view.h"
 #include "shell/window_look.h"
@@ -273,12 +274,23 @@ void Tolm::StartRemainingSteps() {
   }
   strip_->SetKeypadCaptions();
   strip_->LayOut();
+  // What a download cut off by a crash or a kill left beside tolm.txt; the
+  // part file of a download another program runs now is its own and stays.
+  RemoveLeftPartFiles(folder_);
+  CustomWeatherFiles overrides;
   try {
-    if (LoadCustomWeather(folder_, custom_)) ShowWXNotice(custom_);
-  } catch (const std::exception&) {
+    overrides = ReadCustomWeather(folder_, custom_);
+    if (overrides.show_notice) ShowWXNotice(custom_);
+  } catch (const std::exception& error) {
+    overrides.problem = error.what();
   }
   status_->setText(kReady);
   NoteShown("Status", kReady);
+  // An override file the user wrote and that is not used is told, once the
+  // window is ready, rather than passed over in silence.
+  if (!overrides.problem.empty()) {
+    dialogs_->Tell(kProgramTitle, overrides.problem, MessageIcon::kWarning);
+  }
 }
 
 void Tolm::Shutdown() {
@@ -351,6 +363,18 @@ std::optional<std::string> Tolm::LoadAndTrack(const CancelToken& cancel) {
     OnWindowThread([this] {
       if (!timer1_.isActive()) timer1_.start();
     });
+  }
+  // A load that ended without new weather says why on the status line, and
+  // in the system's own words in its tool tip (where the reason itself stays
+  // when the tracking step that follows replaces the line); a No or a stop
+  // needs neither.
+  if (!result.reason.empty()) {
+    frontend_.ShowStatus(result.reason);
+    OnWindowThread([this, tip = result.error.empty()
+                                    ? result.reason
+                                    : result.error] { ShowStatusTip(tip); });
+  } else if (result.outcome == LoadOutcome::kCompleted) {
+    OnWindowThread([this] { ShowStatusTip({}); });
   }
   // The load's last text is shown before the tracking step replaces it.
   frontend_.Flush();
@@ -434,6 +458,11 @@ void Tolm::BuildCodes() {
     }
     codes_ = std::move(*build.table);
   });
+}
+
+void Tolm::ShowStatusTip(const std::string& tip) {
+  status_->setToolTip(QString::fromStdString(tip));
+  if (!tip.empty()) NoteShown("Status tip", tip);
 }
 
 void Tolm::ShowClosest(std::string_view caption) {

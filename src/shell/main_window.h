@@ -107,6 +107,10 @@ class Tolm final : public QWidget {
   void SetDownloadWindowOpener(std::function<void()> open) {
     open_download_window_ = std::move(open);
   }
+  // On the window thread: the Status label's tool tip, which keeps the whole
+  // reason of the last command that failed, with what was tried; empty once
+  // a command went through.
+  void ShowStatusTip(const std::string& tip);
   // Called by Timer2 once a minute.
   void SetMinuteTick(std::function<void()> tick) {
     minute_tick_ = std::move(tick);

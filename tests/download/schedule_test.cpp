@@ -50,6 +50,21 @@ TEST(ScheduleTest, ResetPutsTheNextFetchAWholeIntervalLater) {
   EXPECT_TRUE(state.AutoDownload);
 }
 
+// A fetch refused at its tick is tried again at the next one, then the
+// schedule goes on a whole interval from that fetch.
+TEST(ScheduleTest, ARefusedFetchIsTriedAgainAtTheNextTick) {
+  DownloadState state;
+  int16_t interval = 15;
+  ActivateSchedule(state, 0, "15", interval);
+  EXPECT_EQ(FetchTicks(state, interval, 15), std::vector<int>{15});
+  KeepCountOfRefusedFetch(state, interval);
+  EXPECT_EQ(FetchTicks(state, interval, 16), (std::vector<int>{1, 16}));
+
+  DeactivateSchedule(state);
+  KeepCountOfRefusedFetch(state, interval);
+  EXPECT_EQ(state.MinuteCounter, 0) << "the schedule was switched off";
+}
+
 TEST(ScheduleTest, ActivatingAgainRestartsTheCount) {
   DownloadState state;
   int16_t interval = 15;

@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "core/folder_lock.h"
 #include "core/text_lines.h"
+#include "download/part_file.h"
 #include "shell/scripted_dialogs.h"
 #include "simweather/standin_folder.h"
 #include "testing/loopback_http_server.h"
@@ -87,6 +89,26 @@ class AutoDownloadTest : public ::testing::Test {
 
   std::string MetarFile() const {
     return ReadWholeFile(folder_.path() / "tolm.txt").value_or("(missing)");
+  }
+
+  // The part files beside tolm.txt.
+  int PartFiles() const {
+    int found = 0;
+    for (const fs::directory_entry& entry :
+         fs::directory_iterator(folder_.path())) {
+      if (IsPartFileName(entry.path().filename().string())) ++found;
+    }
+    return found;
+  }
+
+  // "Get Now!" of the first link, served a few bytes at a time for far
+  // longer than a test runs; returns once the bytes have begun to come.
+  void StartEndlessDownload() {
+    server_.Drip("/sample.txt", sample_, 1, 50ms);
+    ClickInDownloadWindow(0, "Get Now!");
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return server_.bytes_dripped() > 0; }, 5000));
+    ASSERT_TRUE(auto_->DownloadRunning());
   }
 
   QLabel& Status() { return *window_->findChild<QLabel*>("Status"); }
@@ -179,6 +201,98 @@ TEST_F(AutoDownloadTest, AutoOpensTheDownloadWindowWhileADownloadRuns) {
   EXPECT_GT(StoredRows(), 20);
   EXPECT_EQ(window_->tracking().CurrentStation(), "KATL");
   EXPECT_TRUE(Status().toolTip().isEmpty()) << "the download went through";
+}
+
+// "Deactivate" and the download window's close box stop a download at once,
+// leaving the weather, tolm.txt and no part file; the dripping document would
+// take minutes.
+TEST_F(AutoDownloadTest, DeactivateAndTheCloseBoxStopADownloadAtOnce) {
+  const int64_t rows = StoredRows();
+  for (const bool close_box : {false, true}) {
+    StartEndlessDownload();
+    EXPECT_FALSE(auto_->window()->Command3->isEnabled())
+        << "Get Now! waits for the running download";
+    if (close_box) {
+      QTimer::singleShot(0, [this] { auto_->window()->close(); });
+      QTest::mouseClick(window_->Label2(), Qt::LeftButton);
+    } else {
+      ClickInDownloadWindow(0, "Deactivate");
+    }
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window_->JobsDone(); }, 5000))
+        << (close_box ? "close box" : "Deactivate");
+    EXPECT_FALSE(auto_->DownloadRunning());
+    EXPECT_TRUE(auto_->window()->Command3->isEnabled());
+    EXPECT_EQ(MetarFile(), "(missing)");
+    EXPECT_EQ(PartFiles(), 0);
+    EXPECT_EQ(StoredRows(), rows);
+    EXPECT_EQ(Status().text(), "Error Downloading METAR File");
+    EXPECT_FALSE(Status().toolTip().isEmpty());
+  }
+}
+
+// Exit during a download stops it and waits for it: nothing of it is left
+// when the process ends.
+TEST_F(AutoDownloadTest, ExitDuringADownloadLeavesNoPartFile) {
+  StartEndlessDownload();
+  ASSERT_EQ(PartFiles(), 1);
+  window_->Shutdown();
+  EXPECT_EQ(PartFiles(), 0);
+  EXPECT_EQ(MetarFile(), "(missing)");
+}
+
+// A scheduled fetch refused because a download runs keeps its count: the
+// next tick fetches.
+TEST_F(AutoDownloadTest, ARefusedScheduledFetchIsTriedAtTheNextTick) {
+  server_.Drip("/sample.txt", sample_, 512, 100ms);  // about a second
+  QTimer::singleShot(0, [this] { auto_->window()->Text1->setText("15"); });
+  ClickInDownloadWindow(0, "Activate");
+  for (int tick = 1; tick <= 14; ++tick) auto_->MinuteTick();
+  auto_->GetMetar();
+  ASSERT_FALSE(window_->JobsDone());
+  auto_->MinuteTick();  // the 15th, refused
+  EXPECT_EQ(Status().text(), "Error Downloading METAR File");
+  ASSERT_TRUE(WaitForJobs());
+  EXPECT_EQ(server_.requests(), 1);
+  auto_->MinuteTick();
+  ASSERT_TRUE(WaitForJobs());
+  EXPECT_EQ(server_.requests(), 2) << "the refused fetch came at the next tick";
+  EXPECT_EQ(auto_->state().MinuteCounter, 0);
+}
+
+// Another program's load holds the folder: the scheduled download says so
+// and keeps its count; once the folder is free the next tick fetches.
+TEST_F(AutoDownloadTest, AFolderBusyElsewhereRefusesAndKeepsTheCount) {
+  window_->SetCheckInterval(2);
+  ClickInDownloadWindow(0, "Activate", "2");
+  {
+    const std::optional<FolderLock> other = FolderLock::TryTake(folder_.path());
+    ASSERT_TRUE(other);
+    auto_->MinuteTick();
+    auto_->MinuteTick();
+    ASSERT_TRUE(WaitForJobs());
+    EXPECT_EQ(server_.requests(), 0);
+    EXPECT_EQ(Status().text(), "Error Downloading METAR File");
+    EXPECT_EQ(Status().toolTip().toStdString(), kFolderBusyReason);
+  }
+  auto_->MinuteTick();
+  ASSERT_TRUE(WaitForJobs());
+  EXPECT_EQ(server_.requests(), 1);
+  EXPECT_GT(StoredRows(), 20);
+  EXPECT_TRUE(Status().toolTip().isEmpty());
+}
+
+// What was left out of a document that was loaded is told in the tip: here
+// its last line, which a server that sends no length may have cut.
+TEST_F(AutoDownloadTest, WhatWasLeftOutOfTheDocumentIsInTheTip) {
+  testing::ScriptedAnswer answer;
+  answer.body = sample_ + "KJFK 161151Z 36010KT 10SM";
+  answer.kind = testing::ScriptedAnswer::Kind::kNoLength;
+  server_.Answer("/sample.txt", answer);
+  ClickInDownloadWindow(0, "Get Now!");
+  ASSERT_TRUE(WaitForJobs());
+  EXPECT_GT(StoredRows(), 20);
+  EXPECT_NE(Status().text(), "Error Downloading METAR File");
+  EXPECT_FALSE(Status().toolTip().isEmpty());
 }
 
 }  // namespace

@@ -24,10 +24,12 @@ class RecordingHost : public DownloadHost {
  public:
   void ShowScheduleOn(bool on) override { indicator.push_back(on); }
   void GetMetar() override { ++downloads; }
+  void StopDownload() override { ++stops; }
   int16_t CheckInterval() const override { return check_interval; }
   void SetCheckInterval(int16_t minutes) override { check_interval = minutes; }
   std::vector<bool> indicator;
   int downloads = 0;
+  int stops = 0;
   int16_t check_interval = 45;
 };
 
@@ -166,6 +168,31 @@ TEST_F(DownloadWindowTest, DeactivateResetAndClose) {
   window_->show();
   window_->Command5->click();
   EXPECT_TRUE(window_->isHidden());
+}
+
+// "Deactivate" and the close box stop a download under way; "Close" and
+// the other buttons leave it running.
+TEST_F(DownloadWindowTest, DeactivateAndTheCloseBoxStopTheDownload) {
+  window_->show();
+  window_->Command5->click();
+  window_->show();
+  window_->Command4->click();
+  EXPECT_EQ(host_.stops, 0);
+  window_->Command2->click();
+  EXPECT_EQ(host_.stops, 1);
+  window_->show();
+  EXPECT_FALSE(window_->close()) << "the close box only hides the window";
+  EXPECT_TRUE(window_->isHidden());
+  EXPECT_EQ(host_.stops, 2);
+}
+
+TEST_F(DownloadWindowTest, ARunningDownloadIsShownAndGetNowWaits) {
+  window_->ShowDownloadRunning(true);
+  EXPECT_FALSE(window_->Command3->isEnabled());
+  EXPECT_TRUE(window_->Command2->toolTip().contains("Deactivate"));
+  window_->ShowDownloadRunning(false);
+  EXPECT_TRUE(window_->Command3->isEnabled());
+  EXPECT_TRUE(window_->Command2->toolTip().isEmpty());
 }
 
 TEST_F(DownloadWindowTest, GetNowFetchesTheSelectedLinkLeavingTheSchedule) {

@@ -341,6 +341,25 @@ TEST_F(TolmTest, ABadOverrideFileShowsNoNotice) {
   EXPECT_EQ(StatusText(*window), "Ready...");
 }
 
+// A file that is there but cannot be used is told once the window is ready,
+// with its name and why; a file that is not there is no problem.
+TEST_F(TolmTest, AnUnusableOverrideFileIsToldWithItsReason) {
+  folder_.WriteFile("temps.txt", "50\n5000\nhigh\n10000\n-10\n20000\n");
+  std::unique_ptr<Tolm> window = Started();
+  EXPECT_EQ(StatusText(*window), "Ready...");
+  ASSERT_EQ(dialogs_->messages.size(), 1u);
+  EXPECT_EQ(dialogs_->messages[0].title, "Vantrel");
+  EXPECT_NE(dialogs_->messages[0].text.find("temps.txt"), std::string::npos)
+      << dialogs_->messages[0].text;
+  EXPECT_NE(dialogs_->messages[0].text.find("high"), std::string::npos)
+      << dialogs_->messages[0].text;
+  EXPECT_FALSE(window->custom_weather().CustomTempInUse);
+
+  fs::remove(folder_.path() / "temps.txt");
+  std::unique_ptr<Tolm> without = Started();
+  EXPECT_TRUE(dialogs_->messages.empty());
+}
+
 TEST_F(TolmTest, LoadMetarFileAppliesTheClosestStation) {
   InstallWeatherData();
   folder_.SetAircraft(33.6, -84.4, 1000);
