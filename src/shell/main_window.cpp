@@ -68,6 +68,9 @@ std::unique_ptr<Dialogs> DialogsOrDefault(std::unique_ptr<Dialogs> given,
 
 // The strip as the jobs of the worker see it: its visibility read as it is
 // now, and a scroll started on the window thread without waiting for it.
+// A strip that is shown nowhere by then (the simulator closed meanwhile)
+// starts no scroll: nobody would see it, and it would hold back the
+// tracking ticks.
 class StripPort final : public TickerPort {
  public:
   explicit StripPort(StripWidget& strip) : strip_(strip) {}
@@ -76,7 +79,7 @@ class StripPort final : public TickerPort {
     QMetaObject::invokeMethod(
         &strip_,
         [strip = &strip_, text = std::string(text)] {
-          strip->ScrollTicker(text);
+          if (strip->StripVisible()) strip->ScrollTicker(text);
         },
         Qt::QueuedConnection);
   }
@@ -118,6 +121,9 @@ Tolm::Tolm(Options options)
                      [this] { return CurrentSettings().optimize; }},
       [this](std::string entry) { Send(std::move(entry)); }};
   strip_env.window_class = SimulatorWindowClass(folder_);
+  strip_env.show_status = [this](std::string_view text) {
+    frontend_.ShowNow(text, kRefusalShowing);
+  };
   strip_->Connect(std::move(strip_env));
 }
 

@@ -199,6 +199,21 @@ TEST_F(TolmTest, StripIsHiddenLaidOutAndLabelled) {
   EXPECT_TRUE(strip.StripVisible());
 }
 
+// A briefing that arrives when the strip is shown nowhere is not scrolled:
+// nobody would see it, and the tracking ticks would wait for it.
+TEST_F(TolmTest, ABriefingForAStripShownNowhereIsNotScrolled) {
+  InstallWeatherData();
+  folder_.SetAircraft(33.6, -84.4, 1000);
+  for (const bool shown : {false, true}) {
+    std::unique_ptr<Tolm> window = Started();
+    if (shown) Find<QPushButton>(*window, "Command1")->click();
+    Find<QPushButton>(*window, "Command2")->click();  // KATL's briefing
+    ASSERT_TRUE(WaitForJobs(*window));
+    QTest::qWait(50);  // the scroll is started by a queued call
+    EXPECT_EQ(window->strip().TickerBusy(), shown) << shown;
+  }
+}
+
 TEST_F(TolmTest, FirstStartWithoutSettingsSavesTheDefaultsOnExit) {
   std::unique_ptr<Tolm> window = Started();
   EXPECT_EQ(window->CheckInterval(), 0);
