@@ -161,7 +161,6 @@ void Tolm::BuildControls() {
   check1_ = new QCheckBox("Optimize", frame1_);
   check1_->setObjectName("Check1");
   check1_->setGeometry(TwipsRect(105, 330, 1020, 195));
-  check1_->setTristate(true);
   check1_->setCheckState(Qt::Checked);
   text1_ = new QLineEdit(kDefaultScrollRate, frame1_);
   text1_->setObjectName("Text1");
@@ -252,18 +251,14 @@ bool Tolm::ReadSettingsFile() {
 
 void Tolm::ApplySettings(const ProgramSettings& settings) {
   text1_->setText(QString::fromStdString(settings.scroll_rate));
-  check1_->setCheckState(settings.optimize == 0   ? Qt::Unchecked
-                         : settings.optimize == 1 ? Qt::Checked
-                                                  : Qt::PartiallyChecked);
+  check1_->setCheckState(settings.optimize == 0 ? Qt::Unchecked : Qt::Checked);
   check_interval_ = settings.CheckInterval;
 }
 
 ProgramSettings Tolm::CurrentSettings() const {
   ProgramSettings settings;
   settings.scroll_rate = text1_->text().toStdString();
-  settings.optimize = check1_->checkState() == Qt::Unchecked ? 0
-                      : check1_->checkState() == Qt::Checked ? 1
-                                                             : 2;
+  settings.optimize = check1_->isChecked() ? 1 : 0;
   settings.CheckInterval = check_interval_;
   return settings;
 }

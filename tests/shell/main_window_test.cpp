@@ -199,6 +199,22 @@ TEST_F(TolmTest, StripIsHiddenLaidOutAndLabelled) {
   EXPECT_TRUE(strip.StripVisible());
 }
 
+// "Optimize" has two states: a click turns it off, the next one on again,
+// and a saved 2 (the grey state of an older box) reads as on.
+TEST_F(TolmTest, OptimizeTakesTwoStates) {
+  folder_.WriteFile("vantrel.cfg", "4\r\n2\r\n30\r\n");
+  std::unique_ptr<Tolm> window = Started();
+  auto* check1 = Find<QCheckBox>(*window, "Check1");
+  EXPECT_EQ(check1->checkState(), Qt::Checked);
+  EXPECT_FALSE(check1->isTristate());
+  QTest::mouseClick(check1, Qt::LeftButton);
+  EXPECT_EQ(check1->checkState(), Qt::Unchecked);
+  QTest::mouseClick(check1, Qt::LeftButton);
+  EXPECT_EQ(check1->checkState(), Qt::Checked);
+  window->close();
+  EXPECT_EQ(SettingsFile(), "4\r\n1\r\n30\r\n");
+}
+
 // A briefing that arrives when the strip is shown nowhere is not scrolled:
 // nobody would see it, and the tracking ticks would wait for it.
 TEST_F(TolmTest, ABriefingForAStripShownNowhereIsNotScrolled) {
@@ -226,7 +242,7 @@ TEST_F(TolmTest, SavedSettingsAreReadAndTheRateRepaired) {
   const std::pair<const char*, const char*> cases[] = {
       {"0\r\n0\r\n45\r\n", "4"},
       {"ab\r\n0\r\n45\r\n", "4"},
-      {"25\r\n0\r\n45\r\n", "25"},
+      {"25\r\n0\r\n45\r\n", "20"},  // shown as the ticker uses it
   };
   for (const auto& [file, rate] : cases) {
     folder_.WriteFile("vantrel.cfg", file);
