@@ -12,6 +12,7 @@
 #include "briefing/briefing.h"
 #include "core/simulator_settings.h"
 #include "shell/custom_weather_files.h"
+#include "shell/fitted_text.h"
 #include "shell/outside_view.h"
 #include "shell/window_look.h"
 #include "shell/wx_notice.h"
@@ -36,7 +37,7 @@ const QColor kAutoGreen(0, 128, 0);
 // A status line: black, cyan text, a single border.
 QLabel* MakeStatusLine(QWidget* parent, const char* name, const QString& text,
                        const QRect& rect) {
-  auto* label = new QLabel(text, parent);
+  auto* label = new FittedLabel(text, parent);
   label->setObjectName(name);
   label->setFont(StatusFont());
   label->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -182,6 +183,9 @@ void Tolm::BuildControls() {
 
   command4_ =
       MakeButton(this, "Command4", "Exit", TwipsRect(3345, 1500, 735, 375));
+  // The face standing in for the design's may be wider.
+  FitCaptions(*this,
+              {command6_, command7_, command5_, check1_, label1_, command4_});
   command1_ = MakeButton(this, "Command1", "Command1",
                          TwipsRect(1035, 2445, 1215, 495));
   command2_ =
@@ -439,7 +443,7 @@ void Tolm::BuildCodes() {
 
 void Tolm::ShowClosest(std::string_view caption) {
   OnWindowThread([this, caption = std::string(caption)] {
-    closest_->setText(ToQString(caption));
+    SetFittedText(*closest_, ToQString(caption));
     NoteShown("Closest", caption);
   });
 }
