@@ -67,8 +67,10 @@ class WindowLayer {
   class MoveFilter;
   class HostWatch;
 
-  // The embedding's host was destroyed, and the widget's window with it.
-  void HostDestroyed();
+  // The embedding's host `host` was destroyed, and the widget's window
+  // with it.
+  void HostDestroyed(NativeWindow host);
+  void ForgetDeadWindow(QWidget& widget);
   // Forgets the host.
   void TakeBack();
 

@@ -132,7 +132,10 @@ class WindowLayer::HostWatch final : public QAbstractNativeEventFilter {
         // Qt is in the middle of its event handling here: the strip is
         // taken back once that is over.
         QMetaObject::invokeMethod(
-            &layer_.lifetime_, [layer = &layer_] { layer->HostDestroyed(); },
+            &layer_.lifetime_,
+            [layer = &layer_, host = layer_.host_id_] {
+              layer->HostDestroyed(host);
+            },
             Qt::QueuedConnection);
       }
     }
@@ -153,8 +156,6 @@ class WindowLayer::HostWatch final : public QAbstractNativeEventFilter {
   WindowLayer& layer_;
   bool lost_context_ = false;
 };
-
-namespace {}  // namespace
 
 // Follows the mouse from a press on the moving widget (whose pieces hold the
 // pointer until the button is released) and moves the widget by as much.
@@ -268,6 +269,11 @@ bool WindowLayer::Embed(QWidget& widget, NativeWindow parent,
   // in another program's window it becomes a window of its own, painted
   // from a buffer of its own (the main window's buffer ends at the main
   // window's edge, and the strip lies beyond it).
+  // Pressed before the news of the old host's end was taken in: the
+  // widget's window went with it.
+  if (widget.internalWinId() != 0 && dead_.count(widget.internalWinId()) > 0) {
+    ForgetDeadWindow(widget);
+  }
   const QPoint position = Position(widget);
   if (!widget.isWindow()) {
     widget.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -296,20 +302,25 @@ bool WindowLayer::Embed(QWidget& widget, NativeWindow parent,
   return true;
 }
 
-void WindowLayer::HostDestroyed() {
+void WindowLayer::HostDestroyed(NativeWindow host) {
+  if (host != host_id_) return;  // embedded elsewhere meanwhile
   if (move_ != nullptr) move_->Finish();
   std::function<void()> gone = std::move(host_gone_);
   host_gone_ = nullptr;
   if (QWidget* widget = embedded_) {
-    // Not native, the strip loses its dead window on the way back into the
-    // main window; the next embedding makes a new one.
-    widget->setAttribute(Qt::WA_NativeWindow, false);
-    TakeBack(*widget);
+    ForgetDeadWindow(*widget);
     widget->hide();
   } else {
     TakeBack();
   }
   if (gone) gone();
+}
+
+// Not native, the widget loses its dead window on the way back into its
+// parent widget; the next embedding makes a new one.
+void WindowLayer::ForgetDeadWindow(QWidget& widget) {
+  widget.setAttribute(Qt::WA_NativeWindow, false);
+  TakeBack(widget);
 }
 
 void WindowLayer::TakeBack(QWidget& widget) {
