@@ -4,14 +4,15 @@
 // start. The input is the file in a scratch folder of this process.
 //
 // What must hold: the lines are taken in order, each whole, and a failing
-// line leaves it and the ones after it as they were; the check box state is
-// always one the box can take; the repaired scroll rate is a number from 1
-// up that the ticker runs at 1 to 20 milliseconds a step; what the end
-// writes is read again whole and the same, and a second save rewrites
-// nothing.
+// line leaves it and the ones after it as they were; the check box state
+// read is on or off, on for any number but 0; the repaired scroll rate is
+// the whole number from 1 to 20 that the ticker runs at, in milliseconds a
+// step; what the end writes is read again whole and the same, and a second
+// save rewrites nothing.
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -67,32 +68,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int16_t state = 0;
   int16_t interval = 0;
   const bool rate_taken = !lines.empty();
-  const bool state_taken = rate_taken && lines.size() >= 2 &&
-                           vantrel::ReadInto(lines[1], state) && state >= 0 &&
-                           state <= 2;
+  const bool state_taken =
+      rate_taken && lines.size() >= 2 && vantrel::ReadInto(lines[1], state);
   const bool interval_taken =
       state_taken && lines.size() >= 3 && vantrel::ReadInto(lines[2], interval);
   Check(read == interval_taken);
   Check(settings.scroll_rate ==
         (rate_taken ? std::string(lines[0]) : before.scroll_rate));
-  Check(settings.optimize == (state_taken ? state : before.optimize));
+  Check(settings.optimize ==
+        (state_taken ? (state != 0 ? 1 : 0) : before.optimize));
   Check(settings.CheckInterval ==
         (interval_taken ? interval : before.CheckInterval));
 
   // Start-up repairs the rate only after a good read; either may be saved.
   const std::string repaired = vantrel::RepairScrollRate(settings.scroll_rate);
   int16_t rate = 0;
-  Check(vantrel::ReadInto(repaired, rate) && rate >= 1);
-  Check(repaired == settings.scroll_rate || repaired == "4");
+  Check(vantrel::ReadInto(repaired, rate) && rate >= 1 && rate <= 20);
+  Check(repaired == std::to_string(rate));
+  int16_t given = 0;
+  const bool usable =
+      vantrel::ReadInto(settings.scroll_rate, given) && given >= 1;
+  Check(rate == (usable ? std::min<int16_t>(given, 20) : 4));
   Check(vantrel::RepairScrollRate(repaired) == repaired);
+  // What the box shows is what the ticker runs at.
   vantrel::ScrollRate ticker_rate;
-  const int milliseconds = ticker_rate.Read(repaired);
-  Check(milliseconds >= vantrel::ScrollRate::kLowest &&
-        milliseconds <= vantrel::ScrollRate::kHighest);
+  Check(ticker_rate.Read(repaired) == rate);
 
   for (const std::string& shown : {settings.scroll_rate, repaired}) {
     ProgramSettings saved = settings;
     saved.scroll_rate = shown;
+    // The end saves the box as it shows: on or off.
+    saved.optimize = settings.optimize != 0 ? 1 : 0;
     if (saved.CheckInterval == 0) saved.CheckInterval = 30;
     Check(!vantrel::WriteProgramSettings(file, saved).has_value());
     const std::optional<std::string> written = vantrel::ReadWholeFile(file);

@@ -13,6 +13,7 @@
 #include "core/simulator_settings.h"
 #include "download/part_file.h"
 #include "shell/custom_weather_files.h"
+#include "shell/fitted_text.h"
 #include "shell/outside_view.h"
 #include "shell/window_look.h"
 #include "shell/wx_notice.h"
@@ -37,7 +38,7 @@ const QColor kAutoGreen(0, 128, 0);
 // A status line: black, cyan text, a single border.
 QLabel* MakeStatusLine(QWidget* parent, const char* name, const QString& text,
                        const QRect& rect) {
-  auto* label = new QLabel(text, parent);
+  auto* label = new FittedLabel(text, parent);
   label->setObjectName(name);
   label->setFont(StatusFont());
   label->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -69,6 +70,9 @@ std::unique_ptr<Dialogs> DialogsOrDefault(std::unique_ptr<Dialogs> given,
 
 // The strip as the jobs of the worker see it: its visibility read as it is
 // now, and a scroll started on the window thread without waiting for it.
+// A strip that is shown nowhere by then (the simulator closed meanwhile)
+// starts no scroll: nobody would see it, and it would hold back the
+// tracking ticks.
 class StripPort final : public TickerPort {
  public:
   explicit StripPort(StripWidget& strip) : strip_(strip) {}
@@ -77,7 +81,7 @@ class StripPort final : public TickerPort {
     QMetaObject::invokeMethod(
         &strip_,
         [strip = &strip_, text = std::string(text)] {
-          strip->ScrollTicker(text);
+          if (strip->StripVisible()) strip->ScrollTicker(text);
         },
         Qt::QueuedConnection);
   }
@@ -119,6 +123,9 @@ Tolm::Tolm(Options options)
                      [this] { return CurrentSettings().optimize; }},
       [this](std::string entry) { Send(std::move(entry)); }};
   strip_env.window_class = SimulatorWindowClass(folder_);
+  strip_env.show_status = [this](std::string_view text) {
+    frontend_.ShowNow(text, kRefusalShowing);
+  };
   strip_->Connect(std::move(strip_env));
 }
 
@@ -156,7 +163,6 @@ void Tolm::BuildControls() {
   check1_ = new QCheckBox("Optimize", frame1_);
   check1_->setObjectName("Check1");
   check1_->setGeometry(TwipsRect(105, 330, 1020, 195));
-  check1_->setTristate(true);
   check1_->setCheckState(Qt::Checked);
   text1_ = new QLineEdit(kDefaultScrollRate, frame1_);
   text1_->setObjectName("Text1");
@@ -178,6 +184,9 @@ void Tolm::BuildControls() {
 
   command4_ =
       MakeButton(this, "Command4", "Exit", TwipsRect(3345, 1500, 735, 375));
+  // The face standing in for the design's may be wider.
+  FitCaptions(*this,
+              {command6_, command7_, command5_, check1_, label1_, command4_});
   command1_ = MakeButton(this, "Command1", "Command1",
                          TwipsRect(1035, 2445, 1215, 495));
   command2_ =
@@ -247,18 +256,14 @@ bool Tolm::ReadSettingsFile() {
 
 void Tolm::ApplySettings(const ProgramSettings& settings) {
   text1_->setText(QString::fromStdString(settings.scroll_rate));
-  check1_->setCheckState(settings.optimize == 0   ? Qt::Unchecked
-                         : settings.optimize == 1 ? Qt::Checked
-                                                  : Qt::PartiallyChecked);
+  check1_->setCheckState(settings.optimize == 0 ? Qt::Unchecked : Qt::Checked);
   check_interval_ = settings.CheckInterval;
 }
 
 ProgramSettings Tolm::CurrentSettings() const {
   ProgramSettings settings;
   settings.scroll_rate = text1_->text().toStdString();
-  settings.optimize = check1_->checkState() == Qt::Unchecked ? 0
-                      : check1_->checkState() == Qt::Checked ? 1
-                                                             : 2;
+  settings.optimize = check1_->isChecked() ? 1 : 0;
   settings.CheckInterval = check_interval_;
   return settings;
 }
@@ -467,7 +472,7 @@ void Tolm::ShowStatusTip(const std::string& tip) {
 
 void Tolm::ShowClosest(std::string_view caption) {
   OnWindowThread([this, caption = std::string(caption)] {
-    closest_->setText(ToQString(caption));
+    SetFittedText(*closest_, ToQString(caption));
     NoteShown("Closest", caption);
   });
 }

@@ -1,5 +1,6 @@
 #include "shell/program_settings.h"
 
+#include <algorithm>
 #include <system_error>
 #include <vector>
 
@@ -13,8 +14,6 @@ namespace {
 constexpr int16_t kSavedCheckIntervalWhenUnset = 30;
 constexpr int16_t kLowestRate = 1;
 constexpr int16_t kHighestRate = 20;
-
-bool IsCheckBoxState(int16_t value) { return value >= 0 && value <= 2; }
 
 }  // namespace
 
@@ -42,10 +41,10 @@ bool ReadProgramSettings(const std::filesystem::path& file,
   const std::optional<std::string_view> optimize = lines.Next();
   if (!optimize) return fail(too_short);
   int16_t state = settings.optimize;
-  if (!ReadInto(*optimize, state) || !IsCheckBoxState(state)) {
-    return fail("line 2 of " + file.string() + " is not 0, 1 or 2");
+  if (!ReadInto(*optimize, state)) {
+    return fail("line 2 of " + file.string() + " is not a whole number");
   }
-  settings.optimize = state;
+  settings.optimize = state != 0 ? 1 : 0;
 
   const std::optional<std::string_view> interval = lines.Next();
   if (!interval) return fail(too_short);
@@ -77,7 +76,8 @@ std::optional<std::string> WriteProgramSettings(
 std::string RepairScrollRate(std::string_view text) {
   int16_t rate = 0;
   if (!ReadInto(text, rate) || rate < kLowestRate) return kDefaultScrollRate;
-  return std::string(text);
+  // The box shows the rate the ticker uses: a whole number, in range.
+  return std::to_string(std::min(rate, kHighestRate));
 }
 
 std::optional<std::string> ScrollRateProblem(std::string_view text) {

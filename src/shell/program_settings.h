@@ -16,16 +16,16 @@ inline constexpr const char* kDefaultScrollRate = "4";
 
 struct ProgramSettings {
   std::string scroll_rate = kDefaultScrollRate;  // the text of Text1
-  int16_t optimize = 1;       // the state of Check1: 0 off, 1 on, 2 grey
+  int16_t optimize = 1;       // the state of Check1: 0 off, 1 on
   int16_t CheckInterval = 0;  // minutes between automatic downloads
 };
 
 // Reads the file line by line into `settings`. A missing file changes nothing
 // and is no failure. Returns false when the file cannot be read (or is no
 // regular file: a named pipe, say), has fewer than three lines, or line 2 or
-// 3 is not a 16-bit number (line 2 also not a check box state); the lines
-// taken before the failing one stay taken, and `why`, when given, says what
-// failed.
+// 3 is not a 16-bit number; the lines taken before the failing one stay
+// taken, and `why`, when given, says what failed. Optimize is on for any
+// number but 0 (an older check box saved its grey state as 2).
 bool ReadProgramSettings(const std::filesystem::path& file,
                          ProgramSettings& settings, std::string* why = nullptr);
 
@@ -38,8 +38,9 @@ std::string FormatProgramSettings(const ProgramSettings& settings);
 std::optional<std::string> WriteProgramSettings(
     const std::filesystem::path& file, const ProgramSettings& settings);
 
-// The scroll rate as start-up leaves it: "4" unless the text is a number
-// whose 16-bit value is at least 1. No upper limit here.
+// The scroll rate as start-up leaves it, the rate the ticker will use: "4"
+// unless the text is a number whose 16-bit value is at least 1; that value,
+// 20 at most, otherwise.
 std::string RepairScrollRate(std::string_view text);
 
 // What the rate box says when it loses the focus, or nothing when the rate

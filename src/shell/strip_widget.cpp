@@ -132,6 +132,7 @@ void StripWidget::Connect(StripEnvironment env) {
   keypad_ =
       std::make_unique<Keypad>(KeypadEnvironment{*this, std::move(env.send)});
   window_class_ = std::move(env.window_class);
+  show_status_ = std::move(env.show_status);
 }
 
 void StripWidget::SetKeypadCaptions() {
@@ -161,7 +162,20 @@ void StripWidget::ParentWindow() {
                   MessageIcon::kInformation);
     return;
   }
-  window_layer_.Embed(*this, sim_window_);
+  if (!window_layer_.Embed(*this, sim_window_, [this] { SimWindowClosed(); })) {
+    // Closed between the lookup and the embedding.
+    sim_window_ = 0;
+    dialogs_.Tell(kNoticeTitle, kSimulatorNotDetected,
+                  MessageIcon::kInformation);
+  }
+}
+
+// The strip's window went with the simulator's: nothing is left to scroll
+// on, and the old window's number is never used again.
+void StripWidget::SimWindowClosed() {
+  sim_window_ = 0;
+  if (ticker_ != nullptr) ticker_->Stop();
+  if (show_status_) show_status_(kSimulatorWindowClosed);
 }
 
 void StripWidget::TakeStripBack() {

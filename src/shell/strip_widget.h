@@ -34,6 +34,8 @@ inline constexpr const char* kNoticeTitle = "Notice!";
 inline constexpr const char* kSimulatorNotDetected =
     "Flight Simulator is not detected! Please load Flight Simulator and try "
     "again. ";
+inline constexpr const char* kSimulatorWindowClosed =
+    "The simulator window closed; press Weather Window when it is back";
 
 // What the strip reads from the main window, and where "Send" goes.
 struct StripEnvironment {
@@ -47,6 +49,8 @@ struct StripEnvironment {
   // The class of the simulator's top-level window the strip goes into, as
   // the simulator library's settings name it.
   std::string window_class = kDefaultWindowClass;
+  // A text of the strip's own for the status line.
+  std::function<void(std::string_view text)> show_status = {};
 };
 
 // A black box with cyan text written at its top left corner, kept until it
@@ -91,8 +95,10 @@ class StripWidget final : public QWidget, public TickerView, public KeypadView {
   // Shows the strip inside the main window (no embedding).
   void ShowInMainWindow();
 
-  // Embeds the strip in the simulator's main window; tells the user when
-  // the simulator is not running.
+  // Embeds the strip in the simulator's main window, looked up anew each
+  // time; tells the user when the simulator is not running. When that
+  // window closes later, the strip comes back hidden, a running scroll ends,
+  // and the status line says so.
   void ParentWindow();
 
   // The simulator window of the last lookup; 0 when none was found.
@@ -132,6 +138,7 @@ class StripWidget final : public QWidget, public TickerView, public KeypadView {
   void RememberPress(const QWidget& source, const QMouseEvent& event);
   void FormDrag();
   void FocusSimWindow();
+  void SimWindowClosed();
   // The label sizes itself to the text; returns its width.
   int ShowOnEntryRow(std::string_view text);
 
@@ -169,6 +176,7 @@ class StripWidget final : public QWidget, public TickerView, public KeypadView {
   WindowLayer window_layer_;
   NativeWindow sim_window_ = 0;
   std::string window_class_ = kDefaultWindowClass;
+  std::function<void(std::string_view)> show_status_;
   std::string entry_;  // the typed entry; the ticker borrows its row
   std::atomic<bool> shown_{false};
   QPoint press_in_strip_;

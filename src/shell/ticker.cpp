@@ -38,6 +38,7 @@ void Ticker::StartScroll(std::string text, bool may_raise) {
 }
 
 void Ticker::AfterWaiting() {
+  if (!busy_) return;  // stopped meanwhile
   view_.ClearPicture2();
   if (TakeOverByNewerText()) return;
   x_ = view_.ScrollBoxLeft();
@@ -60,6 +61,7 @@ void Ticker::Step() {
 }
 
 void Ticker::AfterStep() {
+  if (!busy_) return;  // stopped meanwhile
   --x_;
   if (newer_text_) {
     view_.ClearScrollBox();
@@ -84,6 +86,13 @@ bool Ticker::TakeOverByNewerText() {
   step_rate_ = rate_.Read(settings_.rate_text());
   StartScroll(std::move(text), /*may_raise=*/false);
   return true;
+}
+
+void Ticker::Stop() {
+  if (!busy_) return;
+  newer_text_.reset();
+  view_.ClearPicture2();
+  Finish();
 }
 
 void Ticker::Finish() {

@@ -104,6 +104,10 @@ class Ticker {
   // pilot sees the text asked for last, and scrolls never overlap.
   void ScrollTicker(std::string_view text);
 
+  // Ends a running scroll at once, the strip idle again (it has gone from
+  // view); `on_idle` is called. Nothing when no scroll runs.
+  void Stop();
+
   // From the call that starts a scroll until the strip is idle again.
   bool TickerBusy() const { return busy_; }
 

@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <utility>
 
+#include "shell/fitted_text.h"
 #include "shell/outside_view.h"
 
 namespace vantrel {
@@ -126,7 +127,7 @@ void WidgetFrontend::ShowNow(std::string_view text, Clock::duration hold) {
 }
 
 void WidgetFrontend::PutOnLabel(const std::string& text, Clock::duration hold) {
-  status_.setText(ToQString(text));
+  SetFittedText(status_, ToQString(text));
   NoteShown("Status", text);
   hold_.start(std::chrono::duration_cast<std::chrono::milliseconds>(hold));
 }

@@ -2,6 +2,7 @@
 // another platform (or Qt's offscreen one) no simulator window is ever found.
 #include <xcb/xcb.h>
 
+#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -80,7 +81,81 @@ std::optional<QSize> WindowSize(xcb_connection_t* connection,
   return QSize(reply->width, reply->height);
 }
 
+// The events this program asks for on `window`, changed by `add` and
+// `remove`; false when the window does not exist (any more).
+bool ChangeEventMask(xcb_connection_t* connection, xcb_window_t window,
+                     uint32_t add, uint32_t remove) {
+  xcb_generic_error_t* error = nullptr;
+  Reply<xcb_get_window_attributes_reply_t> attributes(
+      xcb_get_window_attributes_reply(
+          connection, xcb_get_window_attributes(connection, window), &error));
+  Reply<xcb_generic_error_t> failed(error);
+  if (!attributes) return false;
+  const uint32_t mask[] = {(attributes->your_event_mask | add) & ~remove};
+  Reply<xcb_generic_error_t> refused(xcb_request_check(
+      connection, xcb_change_window_attributes_checked(
+                      connection, window, XCB_CW_EVENT_MASK, mask)));
+  return !refused;
+}
+
 }  // namespace
+
+// Sees every event of the connection before Qt does: the destruction of the
+// window the strip is in, and the errors about windows known to be gone.
+class WindowLayer::HostWatch final : public QAbstractNativeEventFilter {
+ public:
+  explicit HostWatch(WindowLayer& layer) : layer_(layer) {
+    QCoreApplication::instance()->installNativeEventFilter(this);
+  }
+  ~HostWatch() override {
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+      app->removeNativeEventFilter(this);
+    }
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message,
+                         qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    const uint8_t kind = event->response_type & 0x7f;
+    if (kind == 0) {
+      return Expected(*static_cast<const xcb_generic_error_t*>(message));
+    }
+    if (kind == XCB_DESTROY_NOTIFY) {
+      const auto* destroyed =
+          static_cast<const xcb_destroy_notify_event_t*>(message);
+      if (layer_.host_id_ != 0 && destroyed->window == layer_.host_id_) {
+        layer_.dead_.insert(layer_.host_id_);
+        if (layer_.embedded_) {
+          layer_.dead_.insert(layer_.embedded_->internalWinId());
+        }
+        // Qt is in the middle of its event handling here: the strip is
+        // taken back once that is over.
+        QMetaObject::invokeMethod(
+            &layer_.lifetime_,
+            [layer = &layer_, host = layer_.host_id_] {
+              layer->HostDestroyed(host);
+            },
+            Qt::QueuedConnection);
+      }
+    }
+    return false;
+  }
+
+ private:
+  // A request about a dead window fails, and so does every use of a
+  // graphics context Qt asked for on one (its number names nothing then).
+  bool Expected(const xcb_generic_error_t& error) {
+    if (layer_.dead_.count(error.resource_id) > 0) {
+      if (error.major_code == XCB_CREATE_GC) lost_context_ = true;
+      return true;
+    }
+    return lost_context_ && error.error_code == XCB_G_CONTEXT;
+  }
+
+  WindowLayer& layer_;
+  bool lost_context_ = false;
+};
 
 // Follows the mouse from a press on the moving widget (whose pieces hold the
 // pointer until the button is released) and moves the widget by as much.
@@ -144,7 +219,12 @@ class WindowLayer::MoveFilter final : public QObject {
 
 // A move's filter may still follow the mouse, or wait for its deferred
 // deletion; its callbacks point into this layer, so it ends with it.
-WindowLayer::~WindowLayer() { delete move_; }
+WindowLayer::WindowLayer() = default;
+
+WindowLayer::~WindowLayer() {
+  delete move_;
+  watch_.reset();
+}
 
 NativeWindow WindowLayer::FindTopLevelWindow(std::string_view class_name) {
   xcb_connection_t* connection = Connection();
@@ -173,29 +253,74 @@ NativeWindow WindowLayer::FindTopLevelWindow(std::string_view class_name) {
   return 0;
 }
 
-void WindowLayer::Embed(QWidget& widget, NativeWindow parent) {
+bool WindowLayer::Embed(QWidget& widget, NativeWindow parent,
+                        std::function<void()> gone) {
+  xcb_connection_t* connection = Connection();
+  if (connection == nullptr) return false;
+  // Its destruction is to be heard of; a window that is already gone is
+  // found out here, before the strip goes anywhere.
+  if (!ChangeEventMask(connection, static_cast<xcb_window_t>(parent),
+                       XCB_EVENT_MASK_STRUCTURE_NOTIFY, 0)) {
+    return false;
+  }
+  if (!watch_) watch_ = std::make_unique<HostWatch>(*this);
+  dead_.erase(parent);  // a new window may get the number of a dead one
   // Inside its own program the strip is a plain child of the main window;
   // in another program's window it becomes a window of its own, painted
   // from a buffer of its own (the main window's buffer ends at the main
   // window's edge, and the strip lies beyond it).
+  // Pressed before the news of the old host's end was taken in: the
+  // widget's window went with it.
+  if (widget.internalWinId() != 0 && dead_.count(widget.internalWinId()) > 0) {
+    ForgetDeadWindow(widget);
+  }
   const QPoint position = Position(widget);
   if (!widget.isWindow()) {
     widget.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   }
   widget.winId();
   QWindow* own = widget.windowHandle();
-  if (own == nullptr) return;
+  if (own == nullptr) return false;
+  // X gives a key to the window under the pointer that asks for keys, or
+  // else to its parent: without asking, the strip leaves them to the
+  // simulator, which the pilot flies with the keyboard.
+  ChangeEventMask(connection, static_cast<xcb_window_t>(widget.winId()), 0,
+                  XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE);
   QPointer<QWindow> old_host = host_;
   QWindow* host = QWindow::fromWinId(static_cast<WId>(parent));
   own->setParent(host);
   host_ = host;
   host_id_ = parent;
+  embedded_ = &widget;
+  host_gone_ = std::move(gone);
   MoveTo(widget, position);
   widget.show();
   Flush();
   // The wrapper of the earlier parent goes only now that the strip's window
   // is no longer its child: deleting it earlier would take the strip along.
-  if (old_host) old_host->deleteLater();
+  if (old_host && old_host != host_) old_host->deleteLater();
+  return true;
+}
+
+void WindowLayer::HostDestroyed(NativeWindow host) {
+  if (host != host_id_) return;  // embedded elsewhere meanwhile
+  if (move_ != nullptr) move_->Finish();
+  std::function<void()> gone = std::move(host_gone_);
+  host_gone_ = nullptr;
+  if (QWidget* widget = embedded_) {
+    ForgetDeadWindow(*widget);
+    widget->hide();
+  } else {
+    TakeBack();
+  }
+  if (gone) gone();
+}
+
+// Not native, the widget loses its dead window on the way back into its
+// parent widget; the next embedding makes a new one.
+void WindowLayer::ForgetDeadWindow(QWidget& widget) {
+  widget.setAttribute(Qt::WA_NativeWindow, false);
+  TakeBack(widget);
 }
 
 void WindowLayer::TakeBack(QWidget& widget) {
@@ -205,9 +330,15 @@ void WindowLayer::TakeBack(QWidget& widget) {
     widget.move(position);
     Flush();
   }
+  TakeBack();
+}
+
+void WindowLayer::TakeBack() {
   if (host_) host_->deleteLater();
   host_ = nullptr;
   host_id_ = 0;
+  embedded_ = nullptr;
+  host_gone_ = nullptr;
 }
 
 void WindowLayer::StartMove(QWidget& widget, QPoint press_in_widget,

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -18,6 +22,7 @@
 #include <string>
 
 #include "core/text_lines.h"
+#include "shell/fitted_text.h"
 #include "shell/scripted_dialogs.h"
 #include "shell/wx_notice.h"
 #include "simweather/standin_folder.h"
@@ -199,6 +204,151 @@ TEST_F(TolmTest, StripIsHiddenLaidOutAndLabelled) {
   EXPECT_TRUE(strip.StripVisible());
 }
 
+// The room a caption has, measured as the style draws it: inside a
+// button's frame, beside a check box's box, inside a label's frame.
+QSize RoomFor(const QWidget& control) {
+  QStyleOptionButton option;
+  option.initFrom(&control);
+  if (const auto* check = qobject_cast<const QCheckBox*>(&control)) {
+    option.text = check->text();
+    return check->style()
+        ->subElementRect(QStyle::SE_CheckBoxContents, &option, check)
+        .size();
+  }
+  if (const auto* button = qobject_cast<const QPushButton*>(&control)) {
+    option.text = button->text();
+    return button->style()
+        ->subElementRect(QStyle::SE_PushButtonContents, &option, button)
+        .size();
+  }
+  // A framed label without an indent of its own keeps half an "x" from the
+  // side its text stands on.
+  const auto& label = dynamic_cast<const QLabel&>(control);
+  QSize room = label.contentsRect().size();
+  if (label.frameWidth() > 0 &&
+      (label.alignment() & (Qt::AlignLeft | Qt::AlignRight))) {
+    room.rwidth() -= label.fontMetrics().horizontalAdvance('x') / 2;
+  }
+  return room;
+}
+
+// Every caption of the window and of the strip shows whole in its place,
+// with the faces this platform has.
+TEST_F(TolmTest, EveryCaptionFitsItsPlace) {
+  std::unique_ptr<Tolm> window = Started();
+  StripWidget& strip = window->strip();
+  struct Caption {
+    QWidget* control;
+    const char* text;
+  };
+  const Caption captions[] = {
+      {Find<QWidget>(*window, "Status"), "Ready..."},
+      {Find<QWidget>(*window, "Command6"), "Load Metar File"},
+      {Find<QWidget>(*window, "Command7"), "Use Last Weather"},
+      {Find<QWidget>(*window, "Command5"), "Weather Window"},
+      {Find<QWidget>(*window, "Check1"), "Optimize"},
+      {Find<QWidget>(*window, "Label1"), "Rate (1-20)"},
+      {Find<QWidget>(*window, "Label2"), "Auto"},
+      {Find<QWidget>(*window, "Command4"), "Exit"},
+      {strip.Key(StripWidget::kClearKey), "Clear"},
+      {strip.Key(StripWidget::kSendKey), "Send"},
+      {strip.Key(22), "W"},  // the widest letter
+      {strip.Key(12), "M"},
+  };
+  for (const Caption& caption : captions) {
+    ASSERT_NE(caption.control, nullptr) << caption.text;
+    EXPECT_EQ(CaptionOf(*caption.control), caption.text);
+    const QFontMetrics metrics(caption.control->font());
+    const QSize room = RoomFor(*caption.control);
+    EXPECT_LE(metrics.horizontalAdvance(caption.text), room.width())
+        << caption.text << " in " << room.width() << " pixels";
+    EXPECT_LE(metrics.height(), room.height())
+        << caption.text << " in " << room.height() << " pixels";
+  }
+  // As large as fits: the design's size, or else a quarter point more is
+  // too much for one of the captions in the window's own font.
+  const QFont dialog = window->font();
+  EXPECT_LE(dialog.pointSizeF(), 8.25);
+  if (dialog.pointSizeF() < 8.25) {
+    QFont larger = dialog;
+    larger.setPointSizeF(dialog.pointSizeF() + 0.25);
+    window->setFont(larger);
+    bool all_fit = true;
+    for (const char* name :
+         {"Command6", "Command7", "Command5", "Check1", "Label1", "Command4"}) {
+      QWidget* control = Find<QWidget>(*window, name);
+      const QFontMetrics metrics(control->font());
+      const QSize room = RoomFor(*control);
+      all_fit =
+          all_fit &&
+          metrics.horizontalAdvance(CaptionOf(*control)) <= room.width() &&
+          metrics.height() <= room.height();
+    }
+    EXPECT_FALSE(all_fit) << dialog.pointSizeF();
+    window->setFont(dialog);
+  }
+}
+
+// A status text too long for its line shows its beginning and "…", and the
+// whole text in the line's tool tip until a text that fits replaces it.
+TEST_F(TolmTest, ALongStatusTextIsCutWithItsWholeTextInTheToolTip) {
+  std::unique_ptr<Tolm> window = Started();
+  auto* status = Find<QLabel>(*window, "Status");
+  const std::string long_text =
+      "The weather database tolmdb.mdb cannot be opened: unable to open "
+      "database file";
+  window->frontend().ShowNow(long_text, 0ms);
+  EXPECT_EQ(status->text().toStdString(), long_text);
+  EXPECT_EQ(status->toolTip().toStdString(), long_text);
+  // Painted as a label showing the cut text would be.
+  QLabel cut(status->parentWidget());
+  cut.setFont(status->font());
+  cut.setFrameStyle(status->frameStyle());
+  cut.setPalette(status->palette());
+  cut.setAutoFillBackground(true);
+  cut.setGeometry(status->geometry());
+  const QString shown =
+      QFontMetrics(status->font())
+          .elidedText(status->text(), Qt::ElideRight, RoomFor(*status).width());
+  ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+  cut.setText(shown);
+  EXPECT_EQ(status->grab().toImage(), cut.grab().toImage());
+
+  window->frontend().ShowNow("Ready...", 0ms);
+  EXPECT_EQ(status->toolTip(), "");
+}
+
+// "Optimize" has two states: a click turns it off, the next one on again,
+// and a saved 2 (the grey state of an older box) reads as on.
+TEST_F(TolmTest, OptimizeTakesTwoStates) {
+  folder_.WriteFile("vantrel.cfg", "4\r\n2\r\n30\r\n");
+  std::unique_ptr<Tolm> window = Started();
+  auto* check1 = Find<QCheckBox>(*window, "Check1");
+  EXPECT_EQ(check1->checkState(), Qt::Checked);
+  EXPECT_FALSE(check1->isTristate());
+  QTest::mouseClick(check1, Qt::LeftButton);
+  EXPECT_EQ(check1->checkState(), Qt::Unchecked);
+  QTest::mouseClick(check1, Qt::LeftButton);
+  EXPECT_EQ(check1->checkState(), Qt::Checked);
+  window->close();
+  EXPECT_EQ(SettingsFile(), "4\r\n1\r\n30\r\n");
+}
+
+// A briefing that arrives when the strip is shown nowhere is not scrolled:
+// nobody would see it, and the tracking ticks would wait for it.
+TEST_F(TolmTest, ABriefingForAStripShownNowhereIsNotScrolled) {
+  InstallWeatherData();
+  folder_.SetAircraft(33.6, -84.4, 1000);
+  for (const bool shown : {false, true}) {
+    std::unique_ptr<Tolm> window = Started();
+    if (shown) Find<QPushButton>(*window, "Command1")->click();
+    Find<QPushButton>(*window, "Command2")->click();  // KATL's briefing
+    ASSERT_TRUE(WaitForJobs(*window));
+    QTest::qWait(50);  // the scroll is started by a queued call
+    EXPECT_EQ(window->strip().TickerBusy(), shown) << shown;
+  }
+}
+
 TEST_F(TolmTest, FirstStartWithoutSettingsSavesTheDefaultsOnExit) {
   std::unique_ptr<Tolm> window = Started();
   EXPECT_EQ(window->CheckInterval(), 0);
@@ -211,7 +361,7 @@ TEST_F(TolmTest, SavedSettingsAreReadAndTheRateRepaired) {
   const std::pair<const char*, const char*> cases[] = {
       {"0\r\n0\r\n45\r\n", "4"},
       {"ab\r\n0\r\n45\r\n", "4"},
-      {"25\r\n0\r\n45\r\n", "25"},
+      {"25\r\n0\r\n45\r\n", "20"},  // shown as the ticker uses it
   };
   for (const auto& [file, rate] : cases) {
     folder_.WriteFile("vantrel.cfg", file);

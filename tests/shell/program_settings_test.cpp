@@ -51,7 +51,6 @@ TEST(ProgramSettingsTest, FailingLinesKeepWhatWasReadBefore) {
       {"7\r\n", "7", 1},              // too few lines
       {"7\r\n1\r\n", "7", 1},         // no line 3
       {"7\r\nx\r\n30\r\n", "7", 1},   // line 2 not a number
-      {"7\r\n5\r\n30\r\n", "7", 1},   // a state the check box cannot take
       {"7\r\n0\r\nabc\r\n", "7", 0},  // line 3 not a number
       {"7\r\n0\r\n99999\r\n", "7", 0},
   };
@@ -64,6 +63,21 @@ TEST(ProgramSettingsTest, FailingLinesKeepWhatWasReadBefore) {
     EXPECT_EQ(settings.scroll_rate, c.rate) << c.text;
     EXPECT_EQ(settings.optimize, c.optimize) << c.text;
     EXPECT_EQ(settings.CheckInterval, 0) << c.text;
+  }
+}
+
+// The check box has two states: whatever number an older program or a
+// person saved, anything but 0 is on.
+TEST(ProgramSettingsTest, OptimizeIsOnForAnyNumberButZero) {
+  const std::pair<const char*, int16_t> cases[] = {
+      {"0", 0}, {"1", 1}, {"2", 1}, {"5", 1}, {"-1", 1}, {"32767", 1}};
+  TestFolder folder;
+  for (const auto& [line, optimize] : cases) {
+    Write(folder / "vantrel.cfg", std::string("7\r\n") + line + "\r\n30\r\n");
+    ProgramSettings settings;
+    settings.optimize = 9;
+    EXPECT_TRUE(ReadProgramSettings(folder / "vantrel.cfg", settings)) << line;
+    EXPECT_EQ(settings.optimize, optimize) << line;
   }
 }
 
@@ -129,8 +143,9 @@ TEST(ProgramSettingsTest, AnUnwritableFolderSaysWhy) {
 
 TEST(ProgramSettingsTest, RepairsTheScrollRate) {
   const std::pair<const char*, const char*> cases[] = {
-      {"0", "4"},   {"-3", "4"}, {"ab", "4"}, {"", "4"},     {"99999", "4"},
-      {"25", "25"}, {"1", "1"},  {"7", "7"},  {"0.6", "0.6"}};
+      {"0", "4"},   {"-3", "4"}, {"ab", "4"}, {"", "4"},    {"99999", "4"},
+      {"25", "20"}, {"1", "1"},  {"7", "7"},  {"0.6", "1"}, {"20", "20"},
+      {"21", "20"}, {"07", "7"}, {"2.4", "2"}};
   for (const auto& [given, repaired] : cases) {
     EXPECT_EQ(RepairScrollRate(given), repaired) << given;
   }

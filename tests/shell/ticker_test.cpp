@@ -91,6 +91,36 @@ TEST_F(TickerTest, AScrollReturnsAtOnceAndSaysWhenItHasEnded) {
   ExpectIdle();
 }
 
+// A scroll stopped (its strip has gone from view) leaves the strip idle at
+// once, in the waiting time or among the steps: the priority back to
+// normal, the end told once, and the step that was due does nothing.
+TEST_F(TickerTest, AStoppedScrollEndsAtOnce) {
+  for (const size_t stop_after_waits : {size_t{1}, size_t{40}}) {
+    SCOPED_TRACE(stop_after_waits);
+    priority_.calls.clear();
+    int ended = 0;
+    Ticker ticker(
+        strip_, timer_, priority_,
+        TickerSettings{[] { return std::string("4"); }, [] { return 1; }},
+        [&] { ++ended; });
+    timer_.on_wait = [&](size_t count) {
+      if (count == stop_after_waits) ticker.Stop();
+    };
+    ticker.ScrollTicker("KATL wind 270 at 10 knots");
+    timer_.RunAll();
+    EXPECT_EQ(timer_.waits.size(), stop_after_waits);
+    EXPECT_FALSE(ticker.TickerBusy());
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(priority_.calls,
+              (std::vector<RecordingPriority::Call>{
+                  {"raise", 0}, {"normal", stop_after_waits}}));
+    ExpectIdle();
+    ticker.Stop();  // nothing runs: nothing happens
+    EXPECT_EQ(ended, 1);
+    timer_.waits.clear();
+  }
+}
+
 TEST_F(TickerTest, EmptyTextStillShowsTheWaitingText) {
   Scroll("");
   ASSERT_EQ(frames_.size(), 1u + 244u);

@@ -1,16 +1,23 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,9 +43,9 @@ bool Has(const XClient& x, xcb_window_t window, xcb_window_t child) {
   return std::find(children.begin(), children.end(), child) != children.end();
 }
 
-bool WaitFor(const std::function<bool()>& done) {
-  const auto give_up =
-      std::chrono::steady_clock::now() + std::chrono::seconds(15);
+bool WaitFor(const std::function<bool()>& done,
+             std::chrono::milliseconds limit = std::chrono::seconds(15)) {
+  const auto give_up = std::chrono::steady_clock::now() + limit;
   while (!done()) {
     if (std::chrono::steady_clock::now() > give_up) return false;
     QTest::qWait(20);
@@ -170,6 +177,203 @@ TEST_F(WindowLayerX11Test, StripGoesIntoTheSimulatorWindowMovesAndComesBack) {
 
   sim.kill();
   sim.waitForFinished();
+}
+
+// Qt's messages while a test runs, with the X errors it was sent among
+// them ("XCB error"): a request about a window that died shows up here.
+class QtWarnings {
+ public:
+  QtWarnings() {
+    // The answers to an earlier test's last requests are taken in first.
+    QTest::qWait(100);
+    QLoggingCategory::setFilterRules("qt.qpa.xcb.debug=true");
+    seen_ = &messages_;
+    previous_ = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& message) {
+          const std::lock_guard<std::mutex> lock(mutex_);
+          if (seen_ != nullptr) seen_->push_back(message.toStdString());
+        });
+  }
+  ~QtWarnings() {
+    QLoggingCategory::setFilterRules("qt.qpa.xcb.debug=false");
+    qInstallMessageHandler(previous_);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    seen_ = nullptr;
+  }
+  std::string Joined() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    std::string joined;
+    for (const std::string& message : messages_) joined += message + "\n";
+    return joined;
+  }
+
+ private:
+  static inline std::mutex mutex_;
+  static inline std::vector<std::string>* seen_ = nullptr;
+  std::vector<std::string> messages_;
+  QtMessageHandler previous_ = nullptr;
+};
+
+// The stand-in simulator and Vantrel on one program folder, for the tests
+// that close and start the simulator while the strip is in its window.
+class StripInSimulatorTest : public WindowLayerX11Test {
+ protected:
+  void SetUp() override {
+    WindowLayerX11Test::SetUp();
+    if (IsSkipped()) return;
+    folder_.InstallLibrary();
+    folder_.WriteFile("cv98.par", "UOM=M\r\n");
+    std::filesystem::copy_file(
+        std::filesystem::path(VANTREL_APP_DIR) / "fs98sim",
+        folder_.path() / "fs98sim");
+    x_ = std::make_unique<XClient>(XServer::display());
+    Tolm::Options options;
+    options.folder = folder_.path();
+    options.dialogs = std::make_unique<ScriptedDialogs>();
+    options.end_process = [](int) {};
+    window_ = std::make_unique<Tolm>(std::move(options));
+    ASSERT_TRUE(window_->Start());
+  }
+
+  void TearDown() override {
+    window_.reset();
+    if (sim_) {
+      sim_->kill();
+      sim_->waitForFinished();
+    }
+  }
+
+  // Starts the simulator and waits for its window.
+  xcb_window_t StartSimulator() {
+    sim_ = std::make_unique<QProcess>();
+    sim_->start(QString::fromStdString((folder_.path() / "fs98sim").string()),
+                {});
+    EXPECT_TRUE(sim_->waitForStarted());
+    NativeWindow found = 0;
+    EXPECT_TRUE(WaitFor([&] {
+      found = WindowLayer::FindTopLevelWindow("FS98MAIN");
+      return found != 0;
+    }));
+    return static_cast<xcb_window_t>(found);
+  }
+
+  // The close box of the simulator's window, and the simulator's end.
+  void CloseSimulator(xcb_window_t sim_window) {
+    x_->AskToClose(sim_window);
+    EXPECT_TRUE(WaitFor([&] { return sim_->state() == QProcess::NotRunning; }));
+  }
+
+  // "Weather Window", and the strip shown inside `sim_window`.
+  xcb_window_t PressWeatherWindow(xcb_window_t sim_window) {
+    window_->findChild<QPushButton*>("Command5")->click();
+    const auto strip_window =
+        static_cast<xcb_window_t>(window_->strip().winId());
+    EXPECT_TRUE(WaitFor([&] {
+      return x_->Parent(strip_window) == sim_window &&
+             x_->Viewable(strip_window);
+    }));
+    return strip_window;
+  }
+
+  QString StatusText() const {
+    return window_->findChild<QLabel*>("Status")->text();
+  }
+
+  // The latitude the simulator last published.
+  std::optional<double> PublishedLatitude() const {
+    std::ifstream file(folder_.path() / "fs98sim.pos");
+    double latitude = 0;
+    if (!(file >> latitude)) return std::nullopt;
+    return latitude;
+  }
+
+  StandinFolder folder_;
+  std::unique_ptr<XClient> x_;
+  std::unique_ptr<Tolm> window_;
+  std::unique_ptr<QProcess> sim_;
+};
+
+// The pilot closes the simulator and starts it again: the strip comes back
+// with one press of "Weather Window", in a window of its own made anew.
+TEST_F(StripInSimulatorTest, ComesBackAfterTheSimulatorIsRestarted) {
+  QtWarnings warnings;
+  StripWidget& strip = window_->strip();
+  const xcb_window_t first_sim = StartSimulator();
+  const xcb_window_t first_strip = PressWeatherWindow(first_sim);
+
+  CloseSimulator(first_sim);
+  ASSERT_TRUE(WaitFor([&] { return !strip.StripVisible(); }));
+  EXPECT_TRUE(strip.isHidden());
+  EXPECT_EQ(strip.SimWindow(), 0u) << "the dead window is forgotten";
+  EXPECT_EQ(StatusText(),
+            "The simulator window closed; press Weather Window when it is "
+            "back");
+
+  const xcb_window_t second_sim = StartSimulator();
+  const xcb_window_t second_strip = PressWeatherWindow(second_sim);
+  EXPECT_NE(second_strip, first_strip);
+  EXPECT_EQ(strip.SimWindow(), second_sim);
+  EXPECT_TRUE(strip.StripVisible());
+  EXPECT_EQ(x_->Geometry(second_strip), QRect(5, 209, 236, 52));
+  // The keypad works in the new window.
+  QTest::mouseClick(strip.Key(0), Qt::LeftButton);
+  EXPECT_EQ(strip.entry(), "A");
+  QTest::qWait(100);  // errors about the old window would have come by now
+  EXPECT_EQ(warnings.Joined().find("XCB error"), std::string::npos)
+      << warnings.Joined();
+}
+
+// Closing the simulator while a briefing scrolls ends the scroll: the
+// tracking ticks are not held back by a scroll nobody can see.
+TEST_F(StripInSimulatorTest, ClosingTheSimulatorDuringAScrollEndsIt) {
+  QtWarnings warnings;
+  StripWidget& strip = window_->strip();
+  const xcb_window_t sim_window = StartSimulator();
+  PressWeatherWindow(sim_window);
+  window_->findChild<QLineEdit*>("Text1")->setText("20");  // a slow scroll
+  QSignalSpy ended(&strip, &StripWidget::ScrollEnded);
+  strip.ScrollTicker("A briefing that takes many seconds to pass by");
+  QTest::qWait(300);
+  ASSERT_TRUE(strip.TickerBusy());
+
+  CloseSimulator(sim_window);
+  // Well before the scroll's own end, some ten seconds away.
+  ASSERT_TRUE(
+      WaitFor([&] { return !strip.TickerBusy(); }, std::chrono::seconds(3)));
+  EXPECT_EQ(ended.count(), 1);
+  EXPECT_FALSE(strip.StripVisible());
+  EXPECT_EQ(strip.Key(kEntryKey)->text(), "") << "the strip is idle";
+  EXPECT_EQ(strip.ScrollBox()->x(), 0);
+  EXPECT_EQ(StatusText(),
+            "The simulator window closed; press Weather Window when it is "
+            "back");
+  QTest::qWait(100);
+  EXPECT_EQ(warnings.Joined().find("XCB error"), std::string::npos)
+      << warnings.Joined();
+}
+
+// A key pressed while the pointer rests on the strip reaches the simulator,
+// which flies the aircraft with it.
+TEST_F(StripInSimulatorTest, AnArrowKeyOverTheStripReachesTheSimulator) {
+  StripWidget& strip = window_->strip();
+  const xcb_window_t sim_window = StartSimulator();
+  const xcb_window_t strip_window = PressWeatherWindow(sim_window);
+  ASSERT_TRUE(WaitFor([&] { return PublishedLatitude().has_value(); }));
+  const double before = *PublishedLatitude();
+
+  // The keypad pressed with the mouse, which gives the simulator the
+  // keyboard back; the pointer stays on the strip.
+  const QPoint on_strip = x_->OnScreen(strip_window, QPoint(100, 40));
+  x_->MovePointer(on_strip);
+  QTest::qWait(30);
+  x_->Focus(sim_window);
+  QTest::qWait(100);
+  x_->Key(e2e::kUp);
+  EXPECT_TRUE(WaitFor([&] {
+    const std::optional<double> now = PublishedLatitude();
+    return now && *now > before + 0.005;
+  })) << "the aircraft did not move";
+  EXPECT_TRUE(strip.entry().empty()) << "the strip took no key";
 }
 
 }  // namespace

@@ -295,9 +295,12 @@ class Run {
   void StartVantrel();
   void SetScrollRate();
   void LoadSample();
-  void EmbedStrip();
+  // Presses "Weather Window" and finds the strip in the simulator's window;
+  // says so when `tell`.
+  void EmbedStrip(bool tell = true);
   void FlyToParis();
   void BriefAtlanta();
+  void RestartSimulator();
   void Download();
   void Close();
 
@@ -343,6 +346,7 @@ void Run::Go() {
   EmbedStrip();
   FlyToParis();
   BriefAtlanta();
+  RestartSimulator();
   Download();
   Close();
   Say("Screenshots:");
@@ -519,7 +523,7 @@ void Run::CheckSwitch(const std::string& caption,
   }
 }
 
-void Run::EmbedStrip() {
+void Run::EmbedStrip(bool tell) {
   const std::vector<xcb_window_t> before = x_->Children(sim_window_);
   x_->Click(main_window_, kWeatherWindow);
   WaitFor(
@@ -537,6 +541,7 @@ void Run::EmbedStrip() {
       },
       "the strip among the FS98MAIN window's children");
   Check(x_->Parent(strip_) == sim_window_, "the strip's parent");
+  if (!tell) return;
   char ids[128];
   std::snprintf(ids, sizeof ids, "window 0x%x, %dx%d, class %s",
                 static_cast<unsigned>(strip_), kStripWidth, kStripHeight,
@@ -631,6 +636,51 @@ void Run::BriefAtlanta() {
       Quote(ticker));
 }
 
+// The pilot closes the simulator and starts it again: the strip comes back
+// into the new window with one press of "Weather Window" and scrolls there.
+void Run::RestartSimulator() {
+  shown_->Mark();
+  simulator_started_ = false;  // its end is asked for now
+  x_->AskToClose(sim_window_);
+  const std::optional<int> status = simulator_.WaitExit(seconds(20));
+  Check(status.has_value(),
+        "the simulator did not end when its window was closed");
+  const std::string closed =
+      "The simulator window closed; press Weather Window when it is back";
+  WaitFor([&] { return shown_->Last("Status") == closed; },
+          "Vantrel's status line to say " + Quote(closed));
+  Say("14. Closed the simulator's window: fs98sim ended, and Vantrel's "
+      "status line says " +
+      Quote(closed) + ".");
+
+  simulator_ = Child(folder_ / "fs98sim", {},
+                     ProgramEnvironment(x_server_->display(), shown_->file()),
+                     folder_, logs_ / "fs98sim-again.log");
+  simulator_started_ = true;
+  WaitFor([&] { return !x_->TopLevels("FS98MAIN").empty(); },
+          "the new simulator's FS98MAIN window");
+  sim_window_ = x_->TopLevels("FS98MAIN").front();
+  x_->Move(sim_window_, QPoint(0, 0));
+  std::this_thread::sleep_for(milliseconds(200));
+  EmbedStrip(/*tell=*/false);
+  Say("15. Started fs98sim again and pressed \"Weather Window\" once: the "
+      "strip (window 0x" +
+      QString::number(strip_, 16).toStdString() +
+      ") is a child of the new FS98MAIN window.");
+
+  shown_->Mark();
+  x_->Click(strip_, kSendKey);
+  const std::string ticker =
+      shown_->WaitFor("Ticker", "the closest station's briefing");
+  Companion companion(folder_, logs_ / "check");
+  Check(ticker == companion.Brief(kSecondStation),
+        "the strip scrolls " + Quote(ticker));
+  WatchScroll();
+  Say("16. Send alone on the strip's keypad: the strip in the new window "
+      "scrolled the briefing of the station closest to the aircraft, " +
+      std::string(kSecondStation) + ": " + Quote(ticker));
+}
+
 void Run::Download() {
   shown_->Mark();
   const size_t calls_before = LoggedCalls();
@@ -641,7 +691,7 @@ void Run::Download() {
         "the download window's title is " + Quote(x_->Title(window)));
   x_->Click(window, kFirstLink);
   x_->Click(window, kGetNow);
-  Say("14. Clicked \"Auto\": the download window lists " +
+  Say("17. Clicked \"Auto\": the download window lists " +
       http_->Url("/metar.txt") +
       " (a server on this machine); picked it and pressed \"Get Now!\".");
   WaitFor(
@@ -665,7 +715,7 @@ void Run::Download() {
   // A short load's last text may be replaced before the label shows it.
   const std::string told =
       status ? " (status line: " + Quote(*status) + ")" : std::string();
-  Say("15. Vantrel fetched it into tolm.txt and loaded it" + told +
+  Say("18. Vantrel fetched it into tolm.txt and loaded it" + told +
       ". The new weather replaced the old: " +
       "Charles de Gaulle has no report in it, so the closest station is now " +
       Quote(expected) +
@@ -681,7 +731,7 @@ void Run::Close() {
   Check(*status == 0, "Vantrel ended with status " + std::to_string(*status));
   const std::string settings = ReadAll(folder_ / "vantrel.cfg");
   Check(settings == "1\r\n1\r\n30\r\n", "vantrel.cfg holds " + Quote(settings));
-  Say("16. Closed Vantrel's window: it wrote vantrel.cfg (rate 1, Optimize "
+  Say("19. Closed Vantrel's window: it wrote vantrel.cfg (rate 1, Optimize "
       "on, 30 minutes between downloads) and ended.");
 }
 
@@ -698,7 +748,7 @@ void Run::Save(xcb_window_t window, const std::string& name) {
 std::string Run::Diagnosis() const {
   std::string text;
   if (shown_) text += "  Last texts Vantrel showed:\n" + shown_->Tail(12);
-  for (const char* log : {"Vantrel.log", "fs98sim.log"}) {
+  for (const char* log : {"Vantrel.log", "fs98sim.log", "fs98sim-again.log"}) {
     const std::vector<std::string> lines = ReadLines(logs_ / log);
     text += std::string("  ") + log + ":\n";
     for (size_t i = lines.size() > 15 ? lines.size() - 15 : 0; i < lines.size();
