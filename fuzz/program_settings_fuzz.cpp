@@ -5,7 +5,8 @@
 //
 // What must hold: the lines are taken in order, each whole, and a failing
 // line leaves it and the ones after it as they were; the check box state
-// read is on or off, on for any number but 0; the repaired scroll rate is
+// read is on or off (2, the grey state of an older box, is on; a number
+// outside 0 to 2 fails the line); the repaired scroll rate is
 // the whole number from 1 to 20 that the ticker runs at, in milliseconds a
 // step; what the end writes is read again whole and the same, and a second
 // save rewrites nothing.
@@ -68,8 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int16_t state = 0;
   int16_t interval = 0;
   const bool rate_taken = !lines.empty();
-  const bool state_taken =
-      rate_taken && lines.size() >= 2 && vantrel::ReadInto(lines[1], state);
+  const bool state_taken = rate_taken && lines.size() >= 2 &&
+                           vantrel::ReadInto(lines[1], state) && state >= 0 &&
+                           state <= 2;
   const bool interval_taken =
       state_taken && lines.size() >= 3 && vantrel::ReadInto(lines[2], interval);
   Check(read == interval_taken);

@@ -15,6 +15,9 @@ constexpr int16_t kSavedCheckIntervalWhenUnset = 30;
 constexpr int16_t kLowestRate = 1;
 constexpr int16_t kHighestRate = 20;
 
+// What a check box of the design could take: off, on and grey.
+bool IsCheckBoxState(int16_t value) { return value >= 0 && value <= 2; }
+
 }  // namespace
 
 bool ReadProgramSettings(const std::filesystem::path& file,
@@ -41,8 +44,8 @@ bool ReadProgramSettings(const std::filesystem::path& file,
   const std::optional<std::string_view> optimize = lines.Next();
   if (!optimize) return fail(too_short);
   int16_t state = settings.optimize;
-  if (!ReadInto(*optimize, state)) {
-    return fail("line 2 of " + file.string() + " is not a whole number");
+  if (!ReadInto(*optimize, state) || !IsCheckBoxState(state)) {
+    return fail("line 2 of " + file.string() + " is not 0, 1 or 2");
   }
   settings.optimize = state != 0 ? 1 : 0;
 

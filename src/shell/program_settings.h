@@ -23,9 +23,9 @@ struct ProgramSettings {
 // Reads the file line by line into `settings`. A missing file changes nothing
 // and is no failure. Returns false when the file cannot be read (or is no
 // regular file: a named pipe, say), has fewer than three lines, or line 2 or
-// 3 is not a 16-bit number; the lines taken before the failing one stay
-// taken, and `why`, when given, says what failed. Optimize is on for any
-// number but 0 (an older check box saved its grey state as 2).
+// 3 is not a 16-bit number (line 2 also not 0, 1 or 2); the lines taken
+// before the failing one stay taken, and `why`, when given, says what
+// failed. Optimize reads 2, the grey state an older check box saved, as on.
 bool ReadProgramSettings(const std::filesystem::path& file,
                          ProgramSettings& settings, std::string* why = nullptr);
 

@@ -53,6 +53,8 @@ TEST(ProgramSettingsTest, FailingLinesKeepWhatWasReadBefore) {
       {"7\r\nx\r\n30\r\n", "7", 1},   // line 2 not a number
       {"7\r\n0\r\nabc\r\n", "7", 0},  // line 3 not a number
       {"7\r\n0\r\n99999\r\n", "7", 0},
+      {"7\r\n5\r\n30\r\n", "7", 1},  // a state the check box cannot take
+      {"7\r\n-1\r\n30\r\n", "7", 1},
   };
   TestFolder folder;
   for (const Case& c : cases) {
@@ -66,11 +68,11 @@ TEST(ProgramSettingsTest, FailingLinesKeepWhatWasReadBefore) {
   }
 }
 
-// The check box has two states: whatever number an older program or a
-// person saved, anything but 0 is on.
-TEST(ProgramSettingsTest, OptimizeIsOnForAnyNumberButZero) {
+// The check box has two states: the grey state an older box saved as 2
+// reads as on.
+TEST(ProgramSettingsTest, OptimizeReadsTheGreyStateAsOn) {
   const std::pair<const char*, int16_t> cases[] = {
-      {"0", 0}, {"1", 1}, {"2", 1}, {"5", 1}, {"-1", 1}, {"32767", 1}};
+      {"0", 0}, {"1", 1}, {"2", 1}};
   TestFolder folder;
   for (const auto& [line, optimize] : cases) {
     Write(folder / "vantrel.cfg", std::string("7\r\n") + line + "\r\n30\r\n");
