@@ -32,14 +32,10 @@ std::string Read(const std::filesystem::path& path, bool gzipped) {
 
 }  // namespace
 
-int RunBuildWpt(Args args) {
-  if (args.size() < 2 || args.size() > 3) {
-    return Fail(
-        "usage: vantrelctl build-wpt AIRPORTS_JSON WEATHER_UTIL_DIR [OUTPUT]");
-  }
-  const std::filesystem::path weather_util(args[1]);
-  std::vector<Waypoint> candidates = wptgen::AirportsJsonWaypoints(
-      Read(std::filesystem::path(args[0]), false));
+int RunBuildWpt(const BuildWptArgs& args) {
+  const std::filesystem::path& weather_util = args.weather_util;
+  std::vector<Waypoint> candidates =
+      wptgen::AirportsJsonWaypoints(Read(args.airports_json, false));
   const size_t from_airports = candidates.size();
   for (Waypoint& waypoint :
        wptgen::WeatherUtilWaypoints(Read(weather_util / "stations.gz", true),
@@ -50,8 +46,8 @@ int RunBuildWpt(Args args) {
   const std::vector<Waypoint> chosen =
       wptgen::SelectWaypoints(std::move(candidates), CodeTable::kRows);
   const std::filesystem::path output =
-      args.size() == 3 ? std::filesystem::path(args[2])
-                       : ProgramFolder() / kWaypointListFileName;
+      args.output.empty() ? ProgramFolder() / kWaypointListFileName
+                          : args.output;
   if (!WriteFileReplacing(output, wptgen::FormatWaypointList(chosen))) {
     return Fail("cannot write " + output.string());
   }

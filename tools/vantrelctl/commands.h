@@ -1,26 +1,21 @@
 // The subcommands of vantrelctl, the headless companion of the desktop
-// program. Each command gets the words after its name and returns the exit
+// program. The command line (command_line.cpp) reads and checks each
+// command's arguments into the values below; each command returns the exit
 // status of the process.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
-#include <span>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "weatherdb/station_import.h"
+
 namespace vantrel::ctl {
 
-using Args = std::span<const std::string_view>;
-
-struct Command {
-  std::string_view name;
-  std::string_view usage;  // the arguments, as shown by "vantrelctl help"
-  std::string_view summary;
-  int (*run)(Args args);
-};
-
-// Every command, in the order "vantrelctl help" lists them.
-std::span<const Command> AllCommands();
+// Reads the command line and runs the command it names.
+int RunCommandLine(int argc, char** argv);
 
 // Prints "vantrelctl: " and the message to standard error; returns the exit
 // status for a usage or input error.
@@ -31,17 +26,54 @@ int Fail(std::string_view message);
 // for in the wrong folder says where it was looked for.
 std::string Shown(const std::filesystem::path& file);
 
+// An empty path stands for the program folder's own file.
+struct DecodeArgs {
+  std::filesystem::path file;
+  std::optional<uint64_t> seed;
+  bool count_only = false;
+};
+
+struct LoadArgs {
+  std::filesystem::path file;  // empty with `last`
+  bool last = false;
+  bool yes = false;
+};
+
+struct ClosestArgs {
+  double latitude = 0;
+  double longitude = 0;
+};
+
+// The installed packages' station data.
+StationSources DefaultStationSources();
+
+struct BuildStationsArgs {
+  std::filesystem::path out;
+  StationSources sources = DefaultStationSources();
+};
+
+struct CoverageArgs {
+  std::filesystem::path file;
+  std::filesystem::path database;
+};
+
+struct BuildWptArgs {
+  std::filesystem::path airports_json;
+  std::filesystem::path weather_util;
+  std::filesystem::path output;
+};
+
 // The commands, one file each.
-int RunDecode(Args args);
-int RunLoad(Args args);
-int RunClosest(Args args);
-int RunBuildStations(Args args);
-int RunBrief(Args args);
-int RunBuildCodes(Args args);
-int RunBuildWpt(Args args);
-int RunApply(Args args);
-int RunUseSimulator(Args args);
-int RunCoverage(Args args);
-int RunDownload(Args args);
+int RunDecode(const DecodeArgs& args);
+int RunLoad(const LoadArgs& args);
+int RunClosest(const ClosestArgs& args);
+int RunBuildStations(const BuildStationsArgs& args);
+int RunCoverage(const CoverageArgs& args);
+int RunBrief(const std::string& id);
+int RunBuildWpt(const BuildWptArgs& args);
+int RunBuildCodes(const std::filesystem::path& folder);
+int RunApply(const std::string& id);
+int RunUseSimulator(const std::string& name);
+int RunDownload(const std::string& url);
 
 }  // namespace vantrel::ctl
