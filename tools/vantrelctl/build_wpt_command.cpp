@@ -32,10 +32,11 @@ std::string Read(const std::filesystem::path& path, bool gzipped) {
 
 }  // namespace
 
-int RunBuildWpt(const BuildWptArgs& args) {
-  const std::filesystem::path& weather_util = args.weather_util;
+int RunBuildWpt(const std::filesystem::path& airports_json,
+                const std::filesystem::path& weather_util,
+                const std::filesystem::path& output_or_empty) {
   std::vector<Waypoint> candidates =
-      wptgen::AirportsJsonWaypoints(Read(args.airports_json, false));
+      wptgen::AirportsJsonWaypoints(Read(airports_json, false));
   const size_t from_airports = candidates.size();
   for (Waypoint& waypoint :
        wptgen::WeatherUtilWaypoints(Read(weather_util / "stations.gz", true),
@@ -46,8 +47,8 @@ int RunBuildWpt(const BuildWptArgs& args) {
   const std::vector<Waypoint> chosen =
       wptgen::SelectWaypoints(std::move(candidates), CodeTable::kRows);
   const std::filesystem::path output =
-      args.output.empty() ? ProgramFolder() / kWaypointListFileName
-                          : args.output;
+      output_or_empty.empty() ? ProgramFolder() / kWaypointListFileName
+                              : output_or_empty;
   if (!WriteFileReplacing(output, wptgen::FormatWaypointList(chosen))) {
     return Fail("cannot write " + output.string());
   }

@@ -12,12 +12,12 @@
 
 namespace vantrel::ctl {
 
-int RunClosest(const ClosestArgs& args) {
+int RunClosest(double latitude, double longitude) {
   ConsoleFrontend frontend;
   Database db(ProgramFolder() / kDatabaseFileName, Database::Mode::kReadOnly);
   const StationList list = BuildStationList(db, frontend);
   const std::string caption =
-      FindClosestStation(list, args.latitude, args.longitude, frontend);
+      FindClosestStation(list, latitude, longitude, frontend);
   if (caption.empty()) {
     std::cerr << "vantrelctl closest: no station with weather\n";
     return 1;

@@ -57,8 +57,7 @@ std::string Percent(size_t part, size_t whole) {
 
 }  // namespace
 
-int RunCoverage(const CoverageArgs& args) {
-  const fs::path& file = args.file;
+int RunCoverage(const fs::path& file, const fs::path& database) {
   std::string why;
   const std::optional<std::set<std::string>> reporting =
       ReportingStations(file, why);
@@ -66,8 +65,7 @@ int RunCoverage(const CoverageArgs& args) {
     return Fail("coverage: cannot read " + Shown(file) + ": " + why);
   }
   const std::set<std::string>& ids = *reporting;
-  Database db(args.database.empty() ? ProgramFolder() / kDatabaseFileName
-                                    : args.database,
+  Database db(database.empty() ? ProgramFolder() / kDatabaseFileName : database,
               Database::Mode::kReadOnly);
   // A station without a known elevation is stored with Altitude 0.
   Statement find = db.Prepare(

@@ -47,8 +47,8 @@ void Flush(std::string& out) {
 
 }  // namespace
 
-int RunDecode(const DecodeArgs& options) {
-  const std::filesystem::path& path = options.file;
+int RunDecode(const std::filesystem::path& path, std::optional<uint64_t> seed,
+              bool count_only) {
   const auto cannot_read = [&path] {
     return Fail("decode: cannot read " + Shown(path));
   };
@@ -61,15 +61,14 @@ int RunDecode(const DecodeArgs& options) {
       FileKinds::kRegularFileOrPipe);
   if (!lines) return cannot_read();
 
-  SeededRandom random =
-      options.seed ? SeededRandom(*options.seed) : SeededRandom::FromClock();
+  SeededRandom random = seed ? SeededRandom(*seed) : SeededRandom::FromClock();
   uint64_t accepted = 0;
   std::string out;
   while (const std::optional<std::string_view> line = lines->Next()) {
     const std::optional<WeatherRow> row = DecodeReport(*line, random);
     if (!row) continue;
     ++accepted;
-    if (options.count_only) continue;
+    if (count_only) continue;
     // A station text that is not valid UTF-8 is shown with replacement
     // characters rather than stopping the run.
     out += ToJson(*row).dump(-1, ' ', false,
@@ -81,7 +80,7 @@ int RunDecode(const DecodeArgs& options) {
     Flush(out);
     return cannot_read();
   }
-  if (options.count_only) out = std::to_string(accepted) + "\n";
+  if (count_only) out = std::to_string(accepted) + "\n";
   Flush(out);
   return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -11,11 +11,11 @@
 
 namespace vantrel::ctl {
 
-int RunLoad(const LoadArgs& args) {
-  ConsoleFrontend frontend(args.yes);
+int RunLoad(const std::filesystem::path& file, bool last, bool yes) {
+  ConsoleFrontend frontend(yes);
   LoadState state;
-  state.UseLastWeather = args.last;
-  if (!args.last) state.WeatherFileName = std::filesystem::absolute(args.file);
+  state.UseLastWeather = last;
+  if (!last) state.WeatherFileName = std::filesystem::absolute(file);
   const LoadResult result =
       LoadWeatherFile(state, LoadEnvironment{ProgramFolder(), frontend});
   if (result.outcome == LoadOutcome::kFailed) {
