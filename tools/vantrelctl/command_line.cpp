@@ -132,8 +132,7 @@ struct CommandLine {
 
   // A command whose `run` is called once the whole line has been read and
   // checked; `check` may refuse what CLI11 cannot tell with a
-  // CLI::ParseError.
-  // Nothing when the line names another command.
+  // CLI::ParseError. Nothing when the line names another command.
   CLI::App* Add(const std::string& name, const std::string& summary,
                 std::function<int()> run,
                 std::function<void()> check = nullptr) {
@@ -272,8 +271,9 @@ void AddBuildWpt(CommandLine& line) {
 void AddBuildCodes(CommandLine& line) {
   CLI::App* build = line.Add("build-codes", "build codes.bin from wpt.lst",
                              [&line] { return RunBuildCodes(line.folder); });
-  if (build != nullptr)
+  if (build != nullptr) {
     build->add_option("FOLDER", line.folder)->check(kNotEmpty);
+  }
 }
 
 CommandLine::CommandLine(std::string_view wanted) : wanted(wanted) {
