@@ -93,8 +93,7 @@ class EchoingTessmet final : public Tessmet {
 
 }  // namespace
 
-int RunApply(Args args) {
-  if (args.size() != 1 || args[0].empty()) return Fail("usage: apply ID");
+int RunApply(const std::string& id) {
   const std::filesystem::path folder = ProgramFolder();
   const std::optional<HostSettings> settings =
       ReadHostSettings(folder / kHostSettingsFileName);
@@ -108,8 +107,8 @@ int RunApply(Args args) {
   EchoingTessmet tessmet(library);
   ConsoleFrontend frontend;
   const std::optional<std::string> error =
-      ChangeStation(args[0], folder / kDatabaseFileName,
-                    {*settings, no_overrides}, tessmet, frontend);
+      ChangeStation(id, folder / kDatabaseFileName, {*settings, no_overrides},
+                    tessmet, frontend);
   if (error) {
     std::cerr << "vantrelctl apply: " << *error << "\n";
     return 1;

@@ -31,8 +31,7 @@ class QuietFrontend : public Frontend {
 
 }  // namespace
 
-int RunBrief(Args args) {
-  if (args.size() != 1) return Fail("usage: vantrelctl brief ID");
+int RunBrief(const std::string& id) {
   const std::filesystem::path folder = ProgramFolder();
   const std::optional<HostSettings> settings =
       ReadHostSettings(folder / kHostSettingsFileName);
@@ -47,8 +46,8 @@ int RunBrief(Args args) {
     stations = BuildStationList(db, frontend);
   }
   const CodeTable codes = LoadCodeTable(folder / kCodeTableFileName);
-  std::cout << BuildBriefing(args[0], BriefingSources{database, codes, stations,
-                                                      *settings, frontend})
+  std::cout << BuildBriefing(id, BriefingSources{database, codes, stations,
+                                                 *settings, frontend})
             << "\n";
   return 0;
 }

@@ -9,11 +9,9 @@
 
 namespace vantrel::ctl {
 
-int RunBuildCodes(Args args) {
-  if (args.size() > 1) return Fail("usage: vantrelctl build-codes [FOLDER]");
-  const std::filesystem::path folder =
-      args.empty() ? ProgramFolder() : std::filesystem::path(args[0]);
-  const CodeTableBuild build = BuildCodeTable(folder);
+int RunBuildCodes(const std::filesystem::path& folder) {
+  const CodeTableBuild build =
+      BuildCodeTable(folder.empty() ? ProgramFolder() : folder);
   if (!build.table) return Fail(build.error);
   std::cout << "codes.bin: " << build.records << " records\n";
   return 0;

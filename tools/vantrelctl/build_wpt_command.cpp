@@ -32,14 +32,11 @@ std::string Read(const std::filesystem::path& path, bool gzipped) {
 
 }  // namespace
 
-int RunBuildWpt(Args args) {
-  if (args.size() < 2 || args.size() > 3) {
-    return Fail(
-        "usage: vantrelctl build-wpt AIRPORTS_JSON WEATHER_UTIL_DIR [OUTPUT]");
-  }
-  const std::filesystem::path weather_util(args[1]);
-  std::vector<Waypoint> candidates = wptgen::AirportsJsonWaypoints(
-      Read(std::filesystem::path(args[0]), false));
+int RunBuildWpt(const std::filesystem::path& airports_json,
+                const std::filesystem::path& weather_util,
+                const std::filesystem::path& output_or_empty) {
+  std::vector<Waypoint> candidates =
+      wptgen::AirportsJsonWaypoints(Read(airports_json, false));
   const size_t from_airports = candidates.size();
   for (Waypoint& waypoint :
        wptgen::WeatherUtilWaypoints(Read(weather_util / "stations.gz", true),
@@ -50,8 +47,8 @@ int RunBuildWpt(Args args) {
   const std::vector<Waypoint> chosen =
       wptgen::SelectWaypoints(std::move(candidates), CodeTable::kRows);
   const std::filesystem::path output =
-      args.size() == 3 ? std::filesystem::path(args[2])
-                       : ProgramFolder() / kWaypointListFileName;
+      output_or_empty.empty() ? ProgramFolder() / kWaypointListFileName
+                              : output_or_empty;
   if (!WriteFileReplacing(output, wptgen::FormatWaypointList(chosen))) {
     return Fail("cannot write " + output.string());
   }

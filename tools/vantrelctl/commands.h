@@ -1,26 +1,18 @@
 // The subcommands of vantrelctl, the headless companion of the desktop
-// program. Each command gets the words after its name and returns the exit
+// program. The command line (command_line.cpp) reads and checks each
+// command's arguments and passes them on; each command returns the exit
 // status of the process.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
-#include <span>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "weatherdb/station_import.h"
+
 namespace vantrel::ctl {
-
-using Args = std::span<const std::string_view>;
-
-struct Command {
-  std::string_view name;
-  std::string_view usage;  // the arguments, as shown by "vantrelctl help"
-  std::string_view summary;
-  int (*run)(Args args);
-};
-
-// Every command, in the order "vantrelctl help" lists them.
-std::span<const Command> AllCommands();
 
 // Prints "vantrelctl: " and the message to standard error; returns the exit
 // status for a usage or input error.
@@ -31,17 +23,26 @@ int Fail(std::string_view message);
 // for in the wrong folder says where it was looked for.
 std::string Shown(const std::filesystem::path& file);
 
-// The commands, one file each.
-int RunDecode(Args args);
-int RunLoad(Args args);
-int RunClosest(Args args);
-int RunBuildStations(Args args);
-int RunBrief(Args args);
-int RunBuildCodes(Args args);
-int RunBuildWpt(Args args);
-int RunApply(Args args);
-int RunUseSimulator(Args args);
-int RunCoverage(Args args);
-int RunDownload(Args args);
+// The installed packages' station data.
+StationSources DefaultStationSources();
+
+// The commands, one file each. An empty path stands for the program folder's
+// own file.
+int RunDecode(const std::filesystem::path& file, std::optional<uint64_t> seed,
+              bool count_only);
+int RunLoad(const std::filesystem::path& file, bool last, bool yes);
+int RunClosest(double latitude, double longitude);
+int RunBuildStations(const std::filesystem::path& out,
+                     const StationSources& sources);
+int RunCoverage(const std::filesystem::path& file,
+                const std::filesystem::path& database);
+int RunBrief(const std::string& id);
+int RunBuildWpt(const std::filesystem::path& airports_json,
+                const std::filesystem::path& weather_util,
+                const std::filesystem::path& output);
+int RunBuildCodes(const std::filesystem::path& folder);
+int RunApply(const std::string& id);
+int RunUseSimulator(const std::string& name);
+int RunDownload(const std::string& url);
 
 }  // namespace vantrel::ctl

@@ -57,14 +57,7 @@ std::string Percent(size_t part, size_t whole) {
 
 }  // namespace
 
-int RunCoverage(Args args) {
-  fs::path database = ProgramFolder() / kDatabaseFileName;
-  if (args.size() == 3 && args[1] == "--db") {
-    database = args[2];
-  } else if (args.size() != 1) {
-    return Fail("usage: vantrelctl coverage FILE [--db PATH]");
-  }
-  const fs::path file(args[0]);
+int RunCoverage(const fs::path& file, const fs::path& database) {
   std::string why;
   const std::optional<std::set<std::string>> reporting =
       ReportingStations(file, why);
@@ -72,7 +65,8 @@ int RunCoverage(Args args) {
     return Fail("coverage: cannot read " + Shown(file) + ": " + why);
   }
   const std::set<std::string>& ids = *reporting;
-  Database db(database, Database::Mode::kReadOnly);
+  Database db(database.empty() ? ProgramFolder() / kDatabaseFileName : database,
+              Database::Mode::kReadOnly);
   // A station without a known elevation is stored with Altitude 0.
   Statement find = db.Prepare(
       "SELECT Altitude FROM Stations WHERE ID = ? ORDER BY rowid LIMIT 1");

@@ -2,14 +2,12 @@
 // decoder and prints each accepted report as one JSON object per line, or only
 // how many there were.
 
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "commands.h"
 #include "core/random.h"
@@ -19,49 +17,6 @@
 namespace vantrel::ctl {
 
 namespace {
-
-struct DecodeOptions {
-  std::string_view file;
-  std::optional<uint64_t> seed;
-  bool count_only = false;
-};
-
-std::optional<uint64_t> ParseSeed(std::string_view text) {
-  uint64_t seed = 0;
-  const auto [end, ec] =
-      std::from_chars(text.data(), text.data() + text.size(), seed);
-  if (ec != std::errc() || end != text.data() + text.size()) {
-    return std::nullopt;
-  }
-  return seed;
-}
-
-// Fills `options` from the words after "decode"; on a usage error returns
-// the message to show.
-std::optional<std::string> ParseOptions(Args args, DecodeOptions& options) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    if (arg == "--count") {
-      options.count_only = true;
-    } else if (arg == "--seed") {
-      if (i + 1 == args.size()) return "decode: --seed needs a number";
-      options.seed = ParseSeed(args[++i]);
-      if (!options.seed) {
-        return "decode: --seed needs a whole number, not \"" +
-               std::string(args[i]) + "\"";
-      }
-    } else if (arg.starts_with("--")) {
-      return "decode: unknown option \"" + std::string(arg) + "\"";
-    } else if (options.file.empty()) {
-      options.file = arg;
-    } else {
-      return "decode: only one FILE, got \"" + std::string(arg) + "\" too";
-    }
-  }
-  if (options.file.empty())
-    return "usage: vantrelctl decode FILE [--seed N] [--count]";
-  return std::nullopt;
-}
 
 // Every member the decoder sets, by its column name.
 nlohmann::ordered_json ToJson(const WeatherRow& row) {
@@ -92,12 +47,8 @@ void Flush(std::string& out) {
 
 }  // namespace
 
-int RunDecode(Args args) {
-  DecodeOptions options;
-  if (const std::optional<std::string> error = ParseOptions(args, options)) {
-    return Fail(*error);
-  }
-  const std::filesystem::path path(options.file);
+int RunDecode(const std::filesystem::path& path, std::optional<uint64_t> seed,
+              bool count_only) {
   const auto cannot_read = [&path] {
     return Fail("decode: cannot read " + Shown(path));
   };
@@ -110,15 +61,14 @@ int RunDecode(Args args) {
       FileKinds::kRegularFileOrPipe);
   if (!lines) return cannot_read();
 
-  SeededRandom random =
-      options.seed ? SeededRandom(*options.seed) : SeededRandom::FromClock();
+  SeededRandom random = seed ? SeededRandom(*seed) : SeededRandom::FromClock();
   uint64_t accepted = 0;
   std::string out;
   while (const std::optional<std::string_view> line = lines->Next()) {
     const std::optional<WeatherRow> row = DecodeReport(*line, random);
     if (!row) continue;
     ++accepted;
-    if (options.count_only) continue;
+    if (count_only) continue;
     // A station text that is not valid UTF-8 is shown with replacement
     // characters rather than stopping the run.
     out += ToJson(*row).dump(-1, ' ', false,
@@ -130,7 +80,7 @@ int RunDecode(Args args) {
     Flush(out);
     return cannot_read();
   }
-  if (options.count_only) out = std::to_string(accepted) + "\n";
+  if (count_only) out = std::to_string(accepted) + "\n";
   Flush(out);
   return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -63,8 +63,7 @@ class StopOnSignal {
 
 }  // namespace
 
-int RunDownload(Args args) {
-  if (args.size() != 1) return Fail("usage: vantrelctl download URL");
+int RunDownload(const std::string& url) {
   ConsoleFrontend frontend;
   DownloadEnvironment env{ProgramFolder(), frontend, nullptr};
   CancelToken cancel;
@@ -74,7 +73,7 @@ int RunDownload(Args args) {
   DownloadResult result;
   {
     const StopOnSignal stop(cancel);
-    result = GetMetar(args[0], download, load, env);
+    result = GetMetar(url, download, load, env);
     if (!result.note.empty()) {
       std::cerr << "vantrelctl download: note: " << result.note << "\n";
     }

@@ -2,7 +2,6 @@
 // without the window, on the program folder's database.
 #include <filesystem>
 #include <iostream>
-#include <optional>
 #include <string>
 
 #include "commands.h"
@@ -12,41 +11,11 @@
 
 namespace vantrel::ctl {
 
-namespace {
-
-struct LoadArgs {
-  std::optional<std::filesystem::path> file;
-  bool last = false;
-  bool yes = false;
-};
-
-std::optional<LoadArgs> ParseLoadArgs(Args args) {
-  LoadArgs parsed;
-  for (const std::string_view arg : args) {
-    if (arg == "--yes") {
-      parsed.yes = true;
-    } else if (arg == "--last") {
-      parsed.last = true;
-    } else if (!arg.empty() && arg.front() != '-' && !parsed.file) {
-      parsed.file = std::filesystem::absolute(std::filesystem::path(arg));
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (parsed.last == parsed.file.has_value()) return std::nullopt;
-  return parsed;
-}
-
-}  // namespace
-
-int RunLoad(Args args) {
-  const std::optional<LoadArgs> parsed = ParseLoadArgs(args);
-  if (!parsed)
-    return Fail("usage: vantrelctl load FILE [--yes] | --last [--yes]");
-  ConsoleFrontend frontend(parsed->yes);
+int RunLoad(const std::filesystem::path& file, bool last, bool yes) {
+  ConsoleFrontend frontend(yes);
   LoadState state;
-  state.UseLastWeather = parsed->last;
-  if (parsed->file) state.WeatherFileName = *parsed->file;
+  state.UseLastWeather = last;
+  if (!last) state.WeatherFileName = std::filesystem::absolute(file);
   const LoadResult result =
       LoadWeatherFile(state, LoadEnvironment{ProgramFolder(), frontend});
   if (result.outcome == LoadOutcome::kFailed) {

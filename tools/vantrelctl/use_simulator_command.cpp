@@ -10,20 +10,12 @@
 
 namespace vantrel::ctl {
 
-int RunUseSimulator(Args args) {
-  const std::filesystem::path folder = ProgramFolder();
-  if (args.size() != 1 || args[0].empty()) {
-    std::string names;
-    for (const std::string& name : AvailableSimulators(folder)) {
-      names += (names.empty() ? "" : "|") + name;
-    }
-    return Fail("usage: use-simulator " + names);
-  }
-  if (std::optional<std::string> error = UseSimulator(folder, args[0])) {
+int RunUseSimulator(const std::string& name) {
+  if (std::optional<std::string> error = UseSimulator(ProgramFolder(), name)) {
     std::cerr << "vantrelctl use-simulator: " << *error << "\n";
     return 1;
   }
-  std::cout << "The program folder now drives " << args[0]
+  std::cout << "The program folder now drives " << name
             << "; start Vantrel again if it is running.\n";
   return 0;
 }
