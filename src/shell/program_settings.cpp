@@ -3,6 +3,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/file_replacement.h"
 #include "core/numbers.h"
 #include "core/text_lines.h"
 
@@ -67,9 +68,9 @@ std::optional<std::string> WriteProgramSettings(
     const std::filesystem::path& file, const ProgramSettings& settings) {
   const std::string content = FormatProgramSettings(settings);
   if (ReadWholeFile(file) == content) return std::nullopt;
-  std::string why;
-  if (!WriteFileReplacing(file, content, &why)) {
-    return "The settings could not be saved to " + file.string() + ": " + why;
+  if (Result<void> written = WriteFileReplacing(file, content); !written.ok()) {
+    return "The settings could not be saved to " + file.string() + ": " +
+           written.error();
   }
   return std::nullopt;
 }

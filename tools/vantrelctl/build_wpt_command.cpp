@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "core/file_replacement.h"
 #include "core/program_folder.h"
 #include "core/text_lines.h"
 #include "weatherdb/code_table.h"
@@ -52,7 +53,7 @@ int RunBuildWpt(Args args) {
   const std::filesystem::path output =
       args.size() == 3 ? std::filesystem::path(args[2])
                        : ProgramFolder() / kWaypointListFileName;
-  if (!WriteFileReplacing(output, wptgen::FormatWaypointList(chosen))) {
+  if (!WriteFileReplacing(output, wptgen::FormatWaypointList(chosen)).ok()) {
     return Fail("cannot write " + output.string());
   }
   std::cout << output.filename().string() << ": " << chosen.size()
