@@ -19,17 +19,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Reason(const fs::path& path, int error) {
-  return path.string() + ": " + std::strerror(error);
+Error Reason(const fs::path& path, int error) {
+  return Error(path.string() + ": " + std::strerror(error));
 }
 
-// Stages `source` for `target` unless the target holds it already; the
-// reason when it cannot.
-std::optional<std::string> Stage(const fs::path& source, const fs::path& target,
-                                 std::vector<FileReplacement>& staged) {
+// Stages `source` for `target` unless the target holds it already.
+Result<void> Stage(const fs::path& source, const fs::path& target,
+                   std::vector<FileReplacement>& staged) {
   std::string why;
   const std::optional<std::string> bytes = ReadWholeFile(source, &why);
-  if (!bytes) return source.string() + ": " + why;
+  if (!bytes) return Error(source.string() + ": " + why);
   struct stat source_info {};
   if (::stat(source.c_str(), &source_info) != 0) {
     return Reason(source, errno);
@@ -37,21 +36,21 @@ std::optional<std::string> Stage(const fs::path& source, const fs::path& target,
   struct stat target_info {};
   if (::lstat(target.c_str(), &target_info) == 0) {
     if (!S_ISREG(target_info.st_mode)) {
-      return target.string() + ": not a plain file, left as it is";
+      return Error(target.string() + ": not a plain file, left as it is");
     }
-    if (ReadWholeFile(target) == bytes) return std::nullopt;
+    if (ReadWholeFile(target) == bytes) return {};
   } else if (errno != ENOENT) {
     return Reason(target, errno);
   }
   ReplacementOptions options;
   options.new_file_mode = source_info.st_mode & 07777;
   Result<FileReplacement> file = FileReplacement::Open(target, options);
-  if (!file.ok()) return file.error();
+  if (!file.ok()) return Error(file.error());
   Result<void> written = file.value().Write(*bytes);
   if (written.ok()) written = file.value().Sync();
-  if (!written.ok()) return written.error();
+  if (!written.ok()) return written;
   staged.push_back(std::move(file).value());
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace
@@ -69,8 +68,8 @@ std::vector<std::string> AvailableSimulators(const fs::path& program_folder) {
   return names;
 }
 
-std::optional<std::string> UseSimulator(const fs::path& program_folder,
-                                        std::string_view name) {
+Result<void> UseSimulator(const fs::path& program_folder,
+                          std::string_view name) {
   // Only a name from the list: a name is never made into a path of its own.
   const std::vector<std::string> known = AvailableSimulators(program_folder);
   if (std::find(known.begin(), known.end(), name) == known.end()) {
@@ -81,21 +80,21 @@ std::optional<std::string> UseSimulator(const fs::path& program_folder,
       for (const std::string& each : known) text += " " + each;
       text += ")";
     }
-    return text;
+    return Error(text);
   }
   const fs::path from = program_folder / kSimulatorsFolderName / name;
   // Removed unless committed, when this function ends.
   std::vector<FileReplacement> staged;
   for (const char* file : {kTessmetFileName, kSimulatorSettingsFileName}) {
-    if (std::optional<std::string> error =
-            Stage(from / file, program_folder / file, staged)) {
-      return error;
+    if (Result<void> done = Stage(from / file, program_folder / file, staged);
+        !done.ok()) {
+      return done;
     }
   }
   for (FileReplacement& file : staged) {
-    if (Result<void> done = file.Commit(); !done.ok()) return done.error();
+    if (Result<void> done = file.Commit(); !done.ok()) return done;
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace vantrel

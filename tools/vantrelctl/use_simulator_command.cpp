@@ -1,7 +1,6 @@
 // vantrelctl use-simulator NAME: switches the program folder to another
 // simulator's Tessmet library and settings file.
 #include <iostream>
-#include <optional>
 #include <string>
 
 #include "commands.h"
@@ -19,8 +18,8 @@ int RunUseSimulator(Args args) {
     }
     return Fail("usage: use-simulator " + names);
   }
-  if (std::optional<std::string> error = UseSimulator(folder, args[0])) {
-    std::cerr << "vantrelctl use-simulator: " << *error << "\n";
+  if (const Result<void> used = UseSimulator(folder, args[0]); !used.ok()) {
+    std::cerr << "vantrelctl use-simulator: " << used.error() << "\n";
     return 1;
   }
   std::cout << "The program folder now drives " << args[0]
