@@ -64,15 +64,15 @@ std::string FormatProgramSettings(const ProgramSettings& settings) {
          "\r\n" + std::to_string(interval) + "\r\n";
 }
 
-std::optional<std::string> WriteProgramSettings(
-    const std::filesystem::path& file, const ProgramSettings& settings) {
+Result<void> WriteProgramSettings(const std::filesystem::path& file,
+                                  const ProgramSettings& settings) {
   const std::string content = FormatProgramSettings(settings);
-  if (ReadWholeFile(file) == content) return std::nullopt;
+  if (ReadWholeFile(file) == content) return {};
   if (Result<void> written = WriteFileReplacing(file, content); !written.ok()) {
-    return "The settings could not be saved to " + file.string() + ": " +
-           written.error();
+    return Error("The settings could not be saved to " + file.string() + ": " +
+                 written.error());
   }
-  return std::nullopt;
+  return {};
 }
 
 std::string RepairScrollRate(std::string_view text) {
