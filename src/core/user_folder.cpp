@@ -15,6 +15,7 @@
 
 #include "core/file_replacement.h"
 #include "core/program_folder.h"
+#include "core/text_lines.h"
 
 namespace vantrel {
 
@@ -138,25 +139,14 @@ std::string RecordsText(const Records& records) {
 Result<void> WriteCopy(const fs::path& target, const fs::path* bytes_from,
                        const std::string& text, ReplacementOptions options,
                        bool only_if_absent) {
+  std::string why;
+  const std::optional<std::string> bytes =
+      bytes_from != nullptr ? ReadWholeFile(*bytes_from, &why) : text;
+  if (!bytes) return Error("cannot read " + Quoted(*bytes_from) + ": " + why);
   Result<FileReplacement> opened = FileReplacement::Open(target, options);
   if (!opened.ok()) return Error(opened.error());
   FileReplacement& file = opened.value();
-  if (bytes_from == nullptr) {
-    if (Result<void> written = file.Write(text); !written.ok()) return written;
-  } else {
-    std::ifstream in(*bytes_from, std::ios::binary);
-    char buffer[1 << 16];
-    while (in) {
-      in.read(buffer, sizeof buffer);
-      const Result<void> written = file.Write(
-          std::string_view(buffer, static_cast<std::size_t>(in.gcount())));
-      if (!written.ok()) return written;
-    }
-    if (!in.eof()) {
-      return Error("cannot read " + Quoted(*bytes_from) + ": " +
-                   SystemError(EIO));
-    }
-  }
+  if (Result<void> written = file.Write(*bytes); !written.ok()) return written;
   if (only_if_absent) {
     const Result<bool> placed = file.CommitIfAbsent();
     if (!placed.ok()) return Error(placed.error());
