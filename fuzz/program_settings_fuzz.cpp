@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The end saves the box as it shows: on or off.
     saved.optimize = settings.optimize != 0 ? 1 : 0;
     if (saved.CheckInterval == 0) saved.CheckInterval = 30;
-    Check(!vantrel::WriteProgramSettings(file, saved).has_value());
+    Check(vantrel::WriteProgramSettings(file, saved).ok());
     const std::optional<std::string> written = vantrel::ReadWholeFile(file);
     Check(written == vantrel::FormatProgramSettings(saved));
 
@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(vantrel::ReadProgramSettings(file, next));
     Check(Same(next, saved));
     const ino_t inode = Inode(file);
-    Check(!vantrel::WriteProgramSettings(file, next).has_value());
+    Check(vantrel::WriteProgramSettings(file, next).ok());
     Check(Inode(file) == inode);
   }
   return 0;

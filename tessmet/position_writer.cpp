@@ -4,6 +4,7 @@
 
 #include <system_error>
 
+#include "core/file_replacement.h"
 #include "core/text_lines.h"
 
 namespace vantrel::standin {
@@ -30,7 +31,9 @@ bool WritePosition(const std::filesystem::path& folder,
   const std::filesystem::path target = folder / kPositionFileName;
   const std::string line = FormatPosition(position, ::getpid());
   if (Holds(target, line)) return true;
-  return WriteFileReplacing(target, line, why);
+  const Result<void> written = WriteFileReplacing(target, line);
+  if (!written.ok() && why != nullptr) *why = written.error();
+  return written.ok();
 }
 
 }  // namespace vantrel::standin

@@ -258,16 +258,6 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path,
   return content;
 }
 
-namespace {
-
-bool Failed(std::string* why, const std::string& reason) {
-  if (why != nullptr) *why = reason;
-  return false;
-}
-
-std::string SystemReason() { return std::strerror(errno); }
-
-}  // namespace
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -278,49 +268,6 @@ bool WriteAll(int fd, std::string_view bytes) {
       return false;
     }
     bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
-bool WriteFileReplacing(const std::filesystem::path& path,
-                        std::string_view content, std::string* why) {
-  std::error_code error;
-  std::filesystem::path target = path;
-  if (std::filesystem::is_symlink(path, error)) {
-    target = std::filesystem::weakly_canonical(path, error);
-    if (error) return Failed(why, error.message());
-  }
-  mode_t mode = 0644;
-  struct stat old_file;
-  if (::stat(target.c_str(), &old_file) == 0) {
-    if (!S_ISREG(old_file.st_mode)) return Failed(why, "not a regular file");
-    mode = old_file.st_mode & 07777;
-  }
-
-  std::string temp = target.string() + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return Failed(why, SystemReason());
-  bool written = WriteAll(fd, content);
-  std::string reason = written ? std::string() : SystemReason();
-  if (written && ::fchmod(fd, mode) != 0) {
-    written = false;
-    reason = SystemReason();
-  }
-  if (written && ::fsync(fd) != 0) {
-    written = false;
-    reason = SystemReason();
-  }
-  if (::close(fd) != 0 && written) {
-    written = false;
-    reason = SystemReason();
-  }
-  if (written && ::rename(temp.c_str(), target.c_str()) != 0) {
-    written = false;
-    reason = SystemReason();
-  }
-  if (!written) {
-    ::unlink(temp.c_str());
-    return Failed(why, reason);
   }
   return true;
 }

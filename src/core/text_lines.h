@@ -117,13 +117,4 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path,
 // or an interrupted one. False, with errno set, when a write fails.
 bool WriteAll(int fd, std::string_view bytes);
 
-// Writes `content` to a uniquely named file beside `path` and renames it into
-// place, so that a reader never sees a half-written file, a failed write
-// leaves the old file whole and two writers never share a scratch file. The
-// new file keeps the old one's permissions; a symbolic link stays a link and
-// the file it points to is replaced. Returns false when the file could not be
-// written; `why`, when given, then receives the system's reason.
-bool WriteFileReplacing(const std::filesystem::path& path,
-                        std::string_view content, std::string* why = nullptr);
-
 }  // namespace vantrel

@@ -1,10 +1,8 @@
 #include "core/user_folder.h"
 
-#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +13,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "core/file_replacement.h"
 #include "core/program_folder.h"
 #include "core/text_lines.h"
 
@@ -135,85 +134,25 @@ std::string RecordsText(const Records& records) {
   return text;
 }
 
-// Writes `bytes_from` (a file) or `text` into a new uniquely named file
-// beside `target`, with `mode`; its name, or an error.
-struct Scratch {
-  fs::path path;
-  std::string error;
-};
-
-Scratch WriteScratch(const fs::path& target, const fs::path* bytes_from,
-                     const std::string& text, mode_t mode) {
-  std::string pattern = target.string() + ".XXXXXX";
-  const int fd = mkstemp(pattern.data());
-  if (fd < 0) {
-    return {
-        {},
-        "cannot write beside " + Quoted(target) + ": " + SystemError(errno)};
+// Writes `bytes_from` (a file) or `text` over `target`, or in its place
+// only when nothing is there (a file that appeared meanwhile is kept).
+Result<void> WriteCopy(const fs::path& target, const fs::path* bytes_from,
+                       const std::string& text, ReplacementOptions options,
+                       bool only_if_absent) {
+  std::string why;
+  const std::optional<std::string> bytes =
+      bytes_from != nullptr ? ReadWholeFile(*bytes_from, &why) : text;
+  if (!bytes) return Error("cannot read " + Quoted(*bytes_from) + ": " + why);
+  Result<FileReplacement> opened = FileReplacement::Open(target, options);
+  if (!opened.ok()) return Error(opened.error());
+  FileReplacement& file = opened.value();
+  if (Result<void> written = file.Write(*bytes); !written.ok()) return written;
+  if (only_if_absent) {
+    const Result<bool> placed = file.CommitIfAbsent();
+    if (!placed.ok()) return Error(placed.error());
+    return {};
   }
-  const fs::path scratch = pattern;
-  auto fail = [&](const std::string& what) {
-    const int error = errno;
-    close(fd);
-    unlink(scratch.c_str());
-    return Scratch{{}, what + ": " + SystemError(error)};
-  };
-  if (bytes_from != nullptr) {
-    std::ifstream in(*bytes_from, std::ios::binary);
-    if (!in) {
-      errno = EIO;
-      return fail("cannot read " + Quoted(*bytes_from));
-    }
-    char buffer[1 << 16];
-    while (in) {
-      in.read(buffer, sizeof buffer);
-      if (!WriteAll(fd, std::string_view(
-                            buffer, static_cast<std::size_t>(in.gcount())))) {
-        return fail("cannot write " + Quoted(scratch));
-      }
-    }
-    if (in.bad()) {
-      errno = EIO;
-      return fail("cannot read " + Quoted(*bytes_from));
-    }
-  } else if (!WriteAll(fd, text)) {
-    return fail("cannot write " + Quoted(scratch));
-  }
-  if (fchmod(fd, mode) != 0)
-    return fail("cannot set the mode of " + Quoted(scratch));
-  if (fsync(fd) != 0) return fail("cannot write " + Quoted(scratch));
-  if (close(fd) != 0) {
-    const int error = errno;
-    unlink(scratch.c_str());
-    return {{}, "cannot write " + Quoted(scratch) + ": " + SystemError(error)};
-  }
-  return {scratch, {}};
-}
-
-// Puts a finished scratch file in place of a missing `target`, never over a
-// file that appeared there meanwhile (that one is kept). An empty text when
-// done or kept.
-std::string PlaceNew(const fs::path& scratch, const fs::path& target) {
-  int error = 0;
-  if (link(scratch.c_str(), target.c_str()) != 0) {
-    error = errno;
-    // A file system without hard links: rename, still without replacing.
-    if (error != EEXIST && renameat2(AT_FDCWD, scratch.c_str(), AT_FDCWD,
-                                     target.c_str(), RENAME_NOREPLACE) == 0) {
-      return {};
-    }
-    if (error != EEXIST) error = errno;
-  }
-  unlink(scratch.c_str());
-  if (error == 0 || error == EEXIST) return {};
-  return "cannot put " + Quoted(target) + " in place: " + SystemError(error);
-}
-
-std::string PlaceOver(const fs::path& scratch, const fs::path& target) {
-  if (rename(scratch.c_str(), target.c_str()) == 0) return {};
-  const int error = errno;
-  unlink(scratch.c_str());
-  return "cannot put " + Quoted(target) + " in place: " + SystemError(error);
+  return file.Commit();
 }
 
 // A copy is the user's to edit: owner read and write on top of the installed
@@ -321,13 +260,11 @@ PrepareResult PrepareUserFolder(const fs::path& installed,
     }
 
     if (missing) {
-      const Scratch scratch = WriteScratch(to, &from, {}, CopyMode(source));
-      if (!scratch.error.empty()) {
-        result.error = scratch.error;
-        return result;
-      }
-      if (std::string placed = PlaceNew(scratch.path, to); !placed.empty()) {
-        result.error = placed;
+      ReplacementOptions options;
+      options.new_file_mode = CopyMode(source);
+      if (Result<void> copied = WriteCopy(to, &from, {}, options, true);
+          !copied.ok()) {
+        result.error = copied.error();
         return result;
       }
     } else if (!unchanged_since_copy && known != records.end() &&
@@ -337,14 +274,9 @@ PrepareResult PrepareUserFolder(const fs::path& installed,
       const bool untouched =
           S_ISREG(target.st_mode) && Checksum(to) == known->second.checksum;
       if (untouched) {
-        const Scratch scratch =
-            WriteScratch(to, &from, {}, target.st_mode & 07777);
-        if (!scratch.error.empty()) {
-          result.error = scratch.error;
-          return result;
-        }
-        if (std::string placed = PlaceOver(scratch.path, to); !placed.empty()) {
-          result.error = placed;
+        if (Result<void> copied = WriteCopy(to, &from, {}, {}, false);
+            !copied.ok()) {
+          result.error = copied.error();
           return result;
         }
         result.notes.push_back("Updated " + to.string() +
@@ -363,14 +295,12 @@ PrepareResult PrepareUserFolder(const fs::path& installed,
   const bool record_is_link = lstat(record_file.c_str(), &record_stat) == 0 &&
                               !S_ISREG(record_stat.st_mode);
   if (!record_is_link && text != RecordsText(records)) {
-    const Scratch scratch = WriteScratch(record_file, nullptr, text, 0600);
-    if (!scratch.error.empty()) {
-      result.error = scratch.error;
-      return result;
-    }
-    if (std::string placed = PlaceOver(scratch.path, record_file);
-        !placed.empty()) {
-      result.error = placed;
+    ReplacementOptions options;
+    options.fixed_mode = 0600;
+    if (Result<void> written =
+            WriteCopy(record_file, nullptr, text, options, false);
+        !written.ok()) {
+      result.error = written.error();
       return result;
     }
   }

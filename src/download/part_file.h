@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/file_replacement.h"
 #include "core/folder_lock.h"
 
 namespace vantrel {
@@ -28,14 +29,14 @@ class PartFile {
   static std::optional<PartFile> Create(
       const std::filesystem::path& destination, std::string* why);
 
-  PartFile(PartFile&& other) noexcept;
+  PartFile(PartFile&& other) noexcept = default;
   PartFile& operator=(PartFile&&) = delete;
   PartFile(const PartFile&) = delete;
   // Removes the file unless it was installed.
-  ~PartFile();
+  ~PartFile() = default;
 
-  const std::filesystem::path& path() const { return path_; }
-  const std::filesystem::path& destination() const { return destination_; }
+  const std::filesystem::path& path() const { return file_.scratch(); }
+  const std::filesystem::path& destination() const { return file_.target(); }
   int64_t size() const { return size_; }
 
   // Appends `bytes`; false, with errno set, when the write fails.
@@ -52,13 +53,9 @@ class PartFile {
   bool Install(std::string* why);
 
  private:
-  PartFile(int fd, std::filesystem::path path,
-           std::filesystem::path destination)
-      : fd_(fd), path_(std::move(path)), destination_(std::move(destination)) {}
+  explicit PartFile(FileReplacement file) : file_(std::move(file)) {}
 
-  int fd_;
-  std::filesystem::path path_;  // empty once installed
-  std::filesystem::path destination_;
+  FileReplacement file_;
   int64_t size_ = 0;
 };
 

@@ -311,9 +311,10 @@ void Tolm::Shutdown() {
   ProgramSettings settings = CurrentSettings();
   if (settings.CheckInterval == 0) settings.CheckInterval = 30;
   check_interval_ = settings.CheckInterval;
-  if (std::optional<std::string> failure =
-          WriteProgramSettings(folder_ / kProgramSettingsFileName, settings)) {
-    dialogs_->Tell(kProgramTitle, *failure, MessageIcon::kWarning);
+  if (const Result<void> saved =
+          WriteProgramSettings(folder_ / kProgramSettingsFileName, settings);
+      !saved.ok()) {
+    dialogs_->Tell(kProgramTitle, saved.error(), MessageIcon::kWarning);
   }
   end_process_(EXIT_SUCCESS);
 }

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/file_replacement.h"
 #include "core/numbers.h"
 #include "core/text_lines.h"
 
@@ -65,15 +66,15 @@ std::string FormatProgramSettings(const ProgramSettings& settings) {
          "\r\n" + std::to_string(interval) + "\r\n";
 }
 
-std::optional<std::string> WriteProgramSettings(
-    const std::filesystem::path& file, const ProgramSettings& settings) {
+Result<void> WriteProgramSettings(const std::filesystem::path& file,
+                                  const ProgramSettings& settings) {
   const std::string content = FormatProgramSettings(settings);
-  if (ReadWholeFile(file) == content) return std::nullopt;
-  std::string why;
-  if (!WriteFileReplacing(file, content, &why)) {
-    return "The settings could not be saved to " + file.string() + ": " + why;
+  if (ReadWholeFile(file) == content) return {};
+  if (Result<void> written = WriteFileReplacing(file, content); !written.ok()) {
+    return Error("The settings could not be saved to " + file.string() + ": " +
+                 written.error());
   }
-  return std::nullopt;
+  return {};
 }
 
 std::string RepairScrollRate(std::string_view text) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/result.h"
+
 namespace vantrel {
 
 inline constexpr const char* kProgramSettingsFileName = "vantrel.cfg";
@@ -34,9 +36,9 @@ bool ReadProgramSettings(const std::filesystem::path& file,
 std::string FormatProgramSettings(const ProgramSettings& settings);
 
 // Writes the file beside and renames it into place; a file that already
-// holds these lines is left alone. Nothing on success, otherwise why not.
-std::optional<std::string> WriteProgramSettings(
-    const std::filesystem::path& file, const ProgramSettings& settings);
+// holds these lines is left alone.
+Result<void> WriteProgramSettings(const std::filesystem::path& file,
+                                  const ProgramSettings& settings);
 
 // The scroll rate as start-up leaves it, the rate the ticker will use: "4"
 // unless the text is a number whose 16-bit value is at least 1; that value,

@@ -5,10 +5,11 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/result.h"
 
 namespace vantrel {
 
@@ -24,8 +25,7 @@ std::vector<std::string> AvailableSimulators(
 // holds the same bytes is left alone, and a target that is a link or not a
 // plain file is refused. Both copies are made before either is renamed, so a
 // file that cannot be read or written leaves the folder as it was.
-// Nothing when done; otherwise why not.
-std::optional<std::string> UseSimulator(
-    const std::filesystem::path& program_folder, std::string_view name);
+Result<void> UseSimulator(const std::filesystem::path& program_folder,
+                          std::string_view name);
 
 }  // namespace vantrel

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "core/file_replacement.h"
 #include "core/numbers.h"
 #include "core/text_lines.h"
 #include "weatherdb/code_table_file.h"
@@ -169,7 +170,7 @@ CodeTableBuild BuildCodeTable(const std::filesystem::path& folder) {
   CodeTableBuild build = ParseWaypointList(*text);
   if (!build.table) return build;
   const std::filesystem::path target = folder / kCodeTableFileName;
-  if (!WriteFileReplacing(target, EncodeCodeTable(*build.table))) {
+  if (!WriteFileReplacing(target, EncodeCodeTable(*build.table)).ok()) {
     return Refused("cannot write " + target.string());
   }
   return build;

@@ -1,17 +1,13 @@
 #include "weatherdb/station_import.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <stdexcept>
-#include <system_error>
 
+#include "core/file_replacement.h"
 #include "core/text_lines.h"
 #include "weatherdb/gzip_file.h"
 #include "weatherdb/schema.h"
@@ -150,48 +146,9 @@ bool HoldsWeather(const fs::path& database) {
   return any.Step();
 }
 
-// The mode a new file gets from the process's umask.
-mode_t NewFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
+void ThrowIfFailed(const Result<void>& step) {
+  if (!step.ok()) throw std::runtime_error(step.error());
 }
-
-// A uniquely named empty file beside `target`, with the mode of the file it
-// will replace; removed again unless Keep() is called.
-class ScratchBeside {
- public:
-  explicit ScratchBeside(const fs::path& target) {
-    std::string name = target.string() + ".XXXXXX";
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0) {
-      throw std::system_error(errno, std::generic_category(),
-                              "cannot create a file beside " + target.string());
-    }
-    path_ = name;
-    struct stat original {};
-    const mode_t mode = ::stat(target.c_str(), &original) == 0
-                            ? (original.st_mode & 07777)
-                            : NewFileMode();
-    ::fchmod(fd, mode);
-    ::close(fd);
-  }
-  ~ScratchBeside() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove(path_, ignored);
-  }
-  ScratchBeside(const ScratchBeside&) = delete;
-  ScratchBeside& operator=(const ScratchBeside&) = delete;
-
-  const fs::path& path() const { return path_; }
-  void RenameOnto(const fs::path& target) {
-    fs::rename(path_, target);
-    path_.clear();
-  }
-
- private:
-  fs::path path_;
-};
 
 }  // namespace
 
@@ -268,13 +225,18 @@ StationBuildResult BuildStationDatabase(const StationSources& sources,
     throw std::runtime_error("the sources place no station");
 
   StationBuildResult result;
-  ScratchBeside part(target);
+  ReplacementOptions options;
+  options.links = LinkAtTarget::kReplaceFileItNames;
+  Result<FileReplacement> part = FileReplacement::Open(target, options);
+  if (!part.ok()) throw std::runtime_error(part.error());
+  // The database writes the file by its path.
+  ThrowIfFailed(part.value().Close());
   {
-    Database db(part.path(), Database::Mode::kReadWriteCreate);
+    Database db(part.value().scratch(), Database::Mode::kReadWriteCreate);
     CreateSchema(db);
     result.summary = WriteStations(db, stations);
   }
-  part.RenameOnto(target);
+  ThrowIfFailed(part.value().Commit());
   result.summary.sources = std::move(summaries);
   return result;
 }

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/file_replacement.h"
 #include "testing/fifo_guard.h"
 #include "testing/test_folder.h"
 
@@ -90,7 +91,7 @@ TEST(FileLineReaderTest, GivesTheSameLinesAsTheWholeTextAtAnyBufferSize) {
       "x\r\n" + long_line + "\r" + long_line + "\n\r\n" + long_line,
   };
   for (const std::string& text : texts) {
-    ASSERT_TRUE(WriteFileReplacing(file, text));
+    ASSERT_TRUE(WriteFileReplacing(file, text).ok());
     for (const LineEnds ends : {LineEnds::kAnyNewline, LineEnds::kCrOrCrLf}) {
       std::vector<std::string> expected;
       for (const std::string_view line : SplitLines(text, ends)) {
@@ -185,14 +186,14 @@ TEST(WriteFileReplacingTest, ReplacesWholeAndLeavesNoScratchFile) {
   const std::filesystem::path& dir = scratch.path();
   const std::filesystem::path file = dir / "out.txt";
 
-  ASSERT_TRUE(WriteFileReplacing(file, "first\r\n"));
-  ASSERT_TRUE(WriteFileReplacing(file, "second"));
+  ASSERT_TRUE(WriteFileReplacing(file, "first\r\n").ok());
+  ASSERT_TRUE(WriteFileReplacing(file, "second").ok());
   EXPECT_EQ(ReadWholeFile(file), "second");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir),
                           std::filesystem::directory_iterator()),
             1);
 
-  EXPECT_FALSE(WriteFileReplacing(dir / "missing" / "x.txt", "x"));
+  EXPECT_FALSE(WriteFileReplacing(dir / "missing" / "x.txt", "x").ok());
   std::string why;
   EXPECT_EQ(ReadWholeFile(dir / "missing.txt", &why), std::nullopt);
   EXPECT_EQ(why, "No such file or directory");
@@ -205,9 +206,9 @@ TEST(ReadWholeFileTest, ReadsEveryByteWhateverTheFileSays) {
   std::string bytes;
   for (int i = 0; i < 300000; ++i) bytes += static_cast<char>(i * 7 % 256);
   const std::filesystem::path file = scratch.path() / "big.bin";
-  ASSERT_TRUE(WriteFileReplacing(file, bytes));
+  ASSERT_TRUE(WriteFileReplacing(file, bytes).ok());
   EXPECT_EQ(ReadWholeFile(file), bytes);
-  ASSERT_TRUE(WriteFileReplacing(file, ""));
+  ASSERT_TRUE(WriteFileReplacing(file, "").ok());
   EXPECT_EQ(ReadWholeFile(file), "");
   // Files under /proc give their size as 0 and still have text.
   const std::optional<std::string> status = ReadWholeFile("/proc/self/status");

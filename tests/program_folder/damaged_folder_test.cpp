@@ -76,19 +76,19 @@ INSTANTIATE_TEST_SUITE_P(
                                folder / kHostSettingsFileName, &why));
                            return why;
                          }},
-        SettingsFileCase{
-            kProgramSettingsFileName,
-            [](const fs::path& folder) {
-              ProgramSettings settings;
-              std::string why;
-              EXPECT_FALSE(ReadProgramSettings(
-                  folder / kProgramSettingsFileName, settings, &why));
-              // Nor is it written over at the end.
-              const std::optional<std::string> written = WriteProgramSettings(
-                  folder / kProgramSettingsFileName, settings);
-              EXPECT_TRUE(written);
-              return why + "; " + written.value_or("");
-            }},
+        SettingsFileCase{kProgramSettingsFileName,
+                         [](const fs::path& folder) {
+                           ProgramSettings settings;
+                           std::string why;
+                           EXPECT_FALSE(ReadProgramSettings(
+                               folder / kProgramSettingsFileName, settings,
+                               &why));
+                           // Nor is it written over at the end.
+                           const Result<void> written = WriteProgramSettings(
+                               folder / kProgramSettingsFileName, settings);
+                           EXPECT_FALSE(written.ok());
+                           return why + "; " + written.error();
+                         }},
         SettingsFileCase{kCustomTempsFileName,
                          [](const fs::path& folder) {
                            CustomWeather custom;

@@ -93,12 +93,12 @@ TEST(ProgramSettingsTest, AFolderInItsPlaceFails) {
 TEST(ProgramSettingsTest, WritesCrLfLinesAndAnUnsetIntervalAs30) {
   TestFolder folder;
   ProgramSettings settings;
-  EXPECT_FALSE(WriteProgramSettings(folder / "vantrel.cfg", settings));
+  EXPECT_TRUE(WriteProgramSettings(folder / "vantrel.cfg", settings).ok());
   EXPECT_EQ(ReadWholeFile(folder / "vantrel.cfg"), "4\r\n1\r\n30\r\n");
   settings.scroll_rate = "25";
   settings.optimize = 0;
   settings.CheckInterval = 15;
-  EXPECT_FALSE(WriteProgramSettings(folder / "vantrel.cfg", settings));
+  EXPECT_TRUE(WriteProgramSettings(folder / "vantrel.cfg", settings).ok());
   EXPECT_EQ(ReadWholeFile(folder / "vantrel.cfg"), "25\r\n0\r\n15\r\n");
   // Nothing but the file itself is left in the folder.
   int files = 0;
@@ -114,7 +114,8 @@ TEST(ProgramSettingsTest, KeepsTheModeAndWritesThroughALink) {
   Write(folder / "real.cfg", "old\r\n");
   ::chmod((folder / "real.cfg").c_str(), 0640);
   std::filesystem::create_symlink("real.cfg", folder / "vantrel.cfg");
-  EXPECT_FALSE(WriteProgramSettings(folder / "vantrel.cfg", ProgramSettings{}));
+  EXPECT_TRUE(
+      WriteProgramSettings(folder / "vantrel.cfg", ProgramSettings{}).ok());
   EXPECT_TRUE(std::filesystem::is_symlink(folder / "vantrel.cfg"));
   EXPECT_EQ(ReadWholeFile(folder / "real.cfg"), "4\r\n1\r\n30\r\n");
   struct stat after;
@@ -132,9 +133,9 @@ TEST(ProgramSettingsTest, AnUnwritableFolderSaysWhy) {
   std::string why;
   const std::optional<std::string> failure = testing::RunUnprivileged(
       [&] {
-        return WriteProgramSettings(folder / "ro" / "vantrel.cfg",
-                                    ProgramSettings{})
-            .value_or("written");
+        const Result<void> written = WriteProgramSettings(
+            folder / "ro" / "vantrel.cfg", ProgramSettings{});
+        return written.ok() ? std::string("written") : written.error();
       },
       &why);
   ::chmod((folder / "ro").c_str(), 0755);

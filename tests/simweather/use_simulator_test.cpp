@@ -67,36 +67,37 @@ TEST_F(UseSimulatorTest, SwitchesBothFilesAndBack) {
   Write(Path("Tessmet.so"), "library of standin");
   ::chmod(Path("Tessmet.so").c_str(), 0750);
 
-  ASSERT_EQ(UseSimulator(folder_.path(), "flightgear"), std::nullopt);
+  ASSERT_TRUE(UseSimulator(folder_.path(), "flightgear").ok());
   EXPECT_EQ(Read(Path("Tessmet.so")), "library of flightgear");
   EXPECT_EQ(Read(Path("tessmet.cfg")), "window_class=flightgear\n");
   EXPECT_EQ(Mode(Path("Tessmet.so")), 0750u);  // the replaced file's mode
   // No scratch copy is left behind.
   EXPECT_THAT(Names(), ElementsAre("Tessmet.so", "simulators", "tessmet.cfg"));
 
-  ASSERT_EQ(UseSimulator(folder_.path(), "standin"), std::nullopt);
+  ASSERT_TRUE(UseSimulator(folder_.path(), "standin").ok());
   EXPECT_EQ(Read(Path("Tessmet.so")), "library of standin");
   EXPECT_EQ(Read(Path("tessmet.cfg")), "window_class=standin\n");
 }
 
 TEST_F(UseSimulatorTest, FileThatNeedsNoChangeIsLeftAlone) {
-  ASSERT_EQ(UseSimulator(folder_.path(), "flightgear"), std::nullopt);
+  ASSERT_TRUE(UseSimulator(folder_.path(), "flightgear").ok());
   const auto inode = [](const fs::path& path) {
     struct stat info {};
     ::stat(path.c_str(), &info);
     return info.st_ino;
   };
   const ino_t before = inode(Path("Tessmet.so"));
-  ASSERT_EQ(UseSimulator(folder_.path(), "flightgear"), std::nullopt);
+  ASSERT_TRUE(UseSimulator(folder_.path(), "flightgear").ok());
   EXPECT_EQ(inode(Path("Tessmet.so")), before);
 }
 
 TEST_F(UseSimulatorTest, UnknownNamesAndPathsAreRefused) {
   for (const char* name :
        {"xplane", "", "../simulators/flightgear", ".", "flightgear/"}) {
-    const std::optional<std::string> error = UseSimulator(folder_.path(), name);
-    ASSERT_TRUE(error.has_value()) << name;
-    EXPECT_THAT(*error, HasSubstr("there are: flightgear standin")) << name;
+    const Result<void> used = UseSimulator(folder_.path(), name);
+    ASSERT_FALSE(used.ok()) << name;
+    EXPECT_THAT(used.error(), HasSubstr("there are: flightgear standin"))
+        << name;
   }
   EXPECT_FALSE(fs::exists(Path("Tessmet.so")));
 }
@@ -106,10 +107,9 @@ TEST_F(UseSimulatorTest, UnknownNamesAndPathsAreRefused) {
 TEST_F(UseSimulatorTest, LinkIsRefusedAndNothingChanges) {
   Write(Path("tessmet.cfg"), "window_class=standin\n");
   fs::create_symlink("simulators/standin/Tessmet.so", Path("Tessmet.so"));
-  const std::optional<std::string> error =
-      UseSimulator(folder_.path(), "flightgear");
-  ASSERT_TRUE(error.has_value());
-  EXPECT_THAT(*error, HasSubstr("not a plain file"));
+  const Result<void> used = UseSimulator(folder_.path(), "flightgear");
+  ASSERT_FALSE(used.ok());
+  EXPECT_THAT(used.error(), HasSubstr("not a plain file"));
   EXPECT_TRUE(fs::is_symlink(Path("Tessmet.so")));
   EXPECT_EQ(Read(Path("tessmet.cfg")), "window_class=standin\n");
   EXPECT_THAT(Names(), ElementsAre("Tessmet.so", "simulators", "tessmet.cfg"));
@@ -117,10 +117,9 @@ TEST_F(UseSimulatorTest, LinkIsRefusedAndNothingChanges) {
 
 TEST_F(UseSimulatorTest, SimulatorWithoutItsSettingsFileIsRefused) {
   fs::remove(folder_ / "simulators" / "flightgear" / "tessmet.cfg");
-  const std::optional<std::string> error =
-      UseSimulator(folder_.path(), "flightgear");
-  ASSERT_TRUE(error.has_value());
-  EXPECT_THAT(*error, HasSubstr("tessmet.cfg"));
+  const Result<void> used = UseSimulator(folder_.path(), "flightgear");
+  ASSERT_FALSE(used.ok());
+  EXPECT_THAT(used.error(), HasSubstr("tessmet.cfg"));
   EXPECT_THAT(Names(), ElementsAre("simulators"));
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/file_replacement.h"
 #include "core/text_lines.h"
 #include "testing/numbered.h"
 #include "testing/test_folder.h"
@@ -117,10 +118,12 @@ class BuildCodeTableTest : public ::testing::Test {
 };
 
 TEST_F(BuildCodeTableTest, WritesTheTableOfTheListToCodesBin) {
-  ASSERT_TRUE(WriteFileReplacing(folder_ / "wpt.lst", "AB,1.5,-84.25\r\n"));
+  ASSERT_TRUE(
+      WriteFileReplacing(folder_ / "wpt.lst", "AB,1.5,-84.25\r\n").ok());
   // An older, longer file is replaced whole.
   ASSERT_TRUE(
-      WriteFileReplacing(folder_ / "codes.bin", std::string(300000, '\x08')));
+      WriteFileReplacing(folder_ / "codes.bin", std::string(300000, '\x08'))
+          .ok());
   const CodeTableBuild build = BuildCodeTable(folder_);
   ASSERT_TRUE(build.table) << build.error;
   EXPECT_EQ(build.records, 1);
@@ -132,13 +135,14 @@ TEST_F(BuildCodeTableTest, WritesTheTableOfTheListToCodesBin) {
 }
 
 TEST_F(BuildCodeTableTest, ARefusedListLeavesTheOldCodesBinAlone) {
-  ASSERT_TRUE(WriteFileReplacing(folder_ / "codes.bin", "old"));
+  ASSERT_TRUE(WriteFileReplacing(folder_ / "codes.bin", "old").ok());
   CodeTableBuild missing = BuildCodeTable(folder_);
   EXPECT_FALSE(missing.table);
   EXPECT_EQ(missing.error,
             "no waypoint list " + (folder_ / "wpt.lst").string());
 
-  ASSERT_TRUE(WriteFileReplacing(folder_ / "wpt.lst", "AB,1,2\r\nCD,x,2\r\n"));
+  ASSERT_TRUE(
+      WriteFileReplacing(folder_ / "wpt.lst", "AB,1,2\r\nCD,x,2\r\n").ok());
   const CodeTableBuild refused = BuildCodeTable(folder_);
   EXPECT_FALSE(refused.table);
   EXPECT_EQ(refused.error,

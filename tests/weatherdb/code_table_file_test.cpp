@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_replacement.h"
 #include "core/text_lines.h"
 #include "testing/test_folder.h"
 
@@ -191,7 +192,7 @@ TEST(CodeTableFileTest, ABadTagInTheFileEmptiesTheCellsFromThere) {
 TEST(CodeTableFileTest, LoadReadsWhatTheFileHolds) {
   const testing::TestFolder scratch;
   const std::filesystem::path path = scratch / "codes.bin";
-  ASSERT_TRUE(WriteFileReplacing(path, EncodeCodeTable(TwoRecords())));
+  ASSERT_TRUE(WriteFileReplacing(path, EncodeCodeTable(TwoRecords())).ok());
   EXPECT_TRUE(LoadCodeTable(path) == TwoRecords());
 }
 

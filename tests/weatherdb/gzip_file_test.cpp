@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/file_replacement.h"
 #include "core/text_lines.h"
 #include "testing/test_folder.h"
 
@@ -50,7 +51,7 @@ TEST_F(ReadGzipFileTest, RefusesAFileThatIsNotGzipData) {
   }
   for (const std::string& content :
        {std::string(), std::string(kStationList), random_bytes}) {
-    ASSERT_TRUE(WriteFileReplacing(path_, content));
+    ASSERT_TRUE(WriteFileReplacing(path_, content).ok());
     EXPECT_EQ(ReadGzipFile(path_), std::nullopt) << content.size() << " bytes";
   }
 }

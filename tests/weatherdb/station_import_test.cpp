@@ -7,6 +7,7 @@
 #include <fstream>
 #include <random>
 
+#include "core/file_replacement.h"
 #include "core/text_lines.h"
 #include "testing/test_folder.h"
 #include "weatherdb/schema.h"
@@ -275,19 +276,20 @@ TEST_P(DamagedSourceTest, LeavesTheDatabaseAlone) {
       std::mt19937 engine(12);
       std::string bytes(4096, '\0');
       for (char& byte : bytes) byte = static_cast<char>(engine());
-      ASSERT_TRUE(WriteFileReplacing(source, bytes));
+      ASSERT_TRUE(WriteFileReplacing(source, bytes).ok());
       break;
     }
     case DamagedSource::kPlainText:
       // The very text of the list, but not compressed as its name claims.
       ASSERT_TRUE(
-          WriteFileReplacing(source, Fixture("weather_util_stations.txt")));
+          WriteFileReplacing(source, Fixture("weather_util_stations.txt"))
+              .ok());
       break;
     case DamagedSource::kNoStation:
       if (damage.source == &StationSources::stations_gz) {
         WriteGzip(source, "# no station\n");
       } else {
-        ASSERT_TRUE(WriteFileReplacing(source, "[]"));
+        ASSERT_TRUE(WriteFileReplacing(source, "[]").ok());
       }
       break;
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "core/file_replacement.h"
 #include "core/program_folder.h"
 #include "core/text_lines.h"
 #include "weatherdb/code_table.h"
@@ -49,7 +50,7 @@ int RunBuildWpt(const std::filesystem::path& airports_json,
   const std::filesystem::path output =
       output_or_empty.empty() ? ProgramFolder() / kWaypointListFileName
                               : output_or_empty;
-  if (!WriteFileReplacing(output, wptgen::FormatWaypointList(chosen))) {
+  if (!WriteFileReplacing(output, wptgen::FormatWaypointList(chosen)).ok()) {
     return Fail("cannot write " + output.string());
   }
   std::cout << output.filename().string() << ": " << chosen.size()

@@ -1,7 +1,6 @@
 // vantrelctl use-simulator NAME: switches the program folder to another
 // simulator's Tessmet library and settings file.
 #include <iostream>
-#include <optional>
 #include <string>
 
 #include "commands.h"
@@ -11,9 +10,12 @@
 namespace vantrel::ctl {
 
 int RunUseSimulator(const std::string& name) {
-  if (std::optional<std::string> error = UseSimulator(ProgramFolder(), name)) {
-    std::cerr << "vantrelctl use-simulator: " << *error << "\n";
-    return 1;
+  if (const Result<void> used = UseSimulator(ProgramFolder(), name);
+      !used.ok()) {
+    std::cerr << "vantrelctl use-simulator: " << used.error()
+              << "
+                 ";
+        return 1;
   }
   std::cout << "The program folder now drives " << name
             << "; start Vantrel again if it is running.\n";

@@ -1,0 +1,69 @@
+// What a step that can fail hands back: its value, or why it failed.
+//
+// A failure is a reason in words, ready for the status line or the console;
+// the caller adds what it was doing ("cannot save the settings: ...").
+// Failures that cross many frames (the database's) stay exceptions.
+#pragma once
+
+#include <cassert>
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace vantrel {
+
+// The reason of a failure, as a value of its own so that a Result<std::string>
+// tells a value from a failure.
+struct Error {
+  explicit Error(std::string why) : reason(std::move(why)) {}
+  std::string reason;
+};
+
+template <typename T>
+class [[nodiscard]] Result {
+ public:
+  Result(T value) : state_(std::move(value)) {}  // NOLINT: implicit on purpose
+  Result(Error error) : state_(std::move(error)) {}  // NOLINT
+
+  bool ok() const { return state_.index() == 0; }
+
+  T& value() & {
+    assert(ok());
+    return std::get<0>(state_);
+  }
+  const T& value() const& {
+    assert(ok());
+    return std::get<0>(state_);
+  }
+  T&& value() && {
+    assert(ok());
+    return std::get<0>(std::move(state_));
+  }
+
+  // The reason; empty when ok.
+  const std::string& error() const {
+    static const std::string kNone;
+    return ok() ? kNone : std::get<1>(state_).reason;
+  }
+
+ private:
+  std::variant<T, Error> state_;
+};
+
+// A step with nothing to hand back but whether it was done.
+template <>
+class [[nodiscard]] Result<void> {
+ public:
+  Result() = default;
+  Result(Error error)
+      : failed_(true), reason_(std::move(error.reason)) {}  // NOLINT
+
+  bool ok() const { return !failed_; }
+  const std::string& error() const { return reason_; }
+
+ private:
+  bool failed_ = false;
+  std::string reason_;
+};
+
+}  // namespace vantrel
