@@ -12,10 +12,8 @@ namespace vantrel::ctl {
 int RunUseSimulator(const std::string& name) {
   if (const Result<void> used = UseSimulator(ProgramFolder(), name);
       !used.ok()) {
-    std::cerr << "vantrelctl use-simulator: " << used.error()
-              << "
-                 ";
-        return 1;
+    std::cerr << "vantrelctl use-simulator: " << used.error() << "\n";
+    return 1;
   }
   std::cout << "The program folder now drives " << name
             << "; start Vantrel again if it is running.\n";
