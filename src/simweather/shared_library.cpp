@@ -1,43 +1,10 @@
 #include "simweather/shared_library.h"
 
+#include <dlfcn.h>
+
 #include <utility>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
-
 namespace vantrel {
-
-#if defined(_WIN32)
-
-SharedLibrary::SharedLibrary(const std::filesystem::path& path) {
-  if (!path.is_absolute()) {
-    error_ = path.string() + ": not an absolute path";
-    return;
-  }
-  // With an absolute path and this flag the loader takes exactly that file
-  // and resolves its own dependencies beside it.
-  handle_ =
-      LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-  if (handle_ == nullptr) {
-    error_ = path.string() + ": cannot be loaded (error " +
-             std::to_string(GetLastError()) + ")";
-  }
-}
-
-SharedLibrary::~SharedLibrary() {
-  if (handle_ != nullptr) FreeLibrary(static_cast<HMODULE>(handle_));
-}
-
-void* SharedLibrary::Find(const char* name) const {
-  if (handle_ == nullptr) return nullptr;
-  return reinterpret_cast<void*>(
-      GetProcAddress(static_cast<HMODULE>(handle_), name));
-}
-
-#else
 
 SharedLibrary::SharedLibrary(const std::filesystem::path& path) {
   if (!path.is_absolute()) {
@@ -60,8 +27,6 @@ void* SharedLibrary::Find(const char* name) const {
   if (handle_ == nullptr) return nullptr;
   return dlsym(handle_, name);
 }
-
-#endif
 
 SharedLibrary::SharedLibrary(SharedLibrary&& other) noexcept
     : handle_(std::exchange(other.handle_, nullptr)),

@@ -1,5 +1,5 @@
 // A shared library opened by absolute path, and the addresses of its
-// symbols: dlopen/dlsym here, LoadLibrary/GetProcAddress on Windows.
+// symbols.
 #pragma once
 
 #include <filesystem>
