@@ -1,6 +1,6 @@
 #include "weatherdb/sqlite_library.h"
 
-#include "core/system_library.h"
+#include "core/shared_library.h"
 
 namespace vantrel {
 
