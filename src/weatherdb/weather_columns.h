@@ -1,8 +1,8 @@
 // The columns of the Weather table, listed once: each column's name, the
-// member of WeatherRow that holds it, its SQL declaration and which pass of a
-// load writes it. The table's schema, the row store's insert, the second
-// pass's read and update, and every reader that picks columns by name take
-// them from here, so that a column is added or moved in one place.
+// member of WeatherRow that holds it, its SQL declaration and which passes of
+// a load read or write it. The table's schema, the row store's insert, the
+// second pass's read and update, and every reader that picks columns by name
+// take them from here, so that a column is added or moved in one place.
 #pragma once
 
 #include <array>
@@ -41,31 +41,32 @@ namespace weather_columns {
 
 constexpr uint8_t kFirst = kStoredByFirstPass;
 constexpr uint8_t kSecond = kWrittenBySecondPass;
-constexpr uint8_t kReadSecond = kReadBySecondPass | kWrittenBySecondPass;
+constexpr uint8_t kSecondReadsAndWrites =
+    kReadBySecondPass | kWrittenBySecondPass;
 constexpr const char* kInteger = "INTEGER DEFAULT 0";
 constexpr const char* kReal = "REAL DEFAULT 0";
 constexpr const char* kText = "TEXT";
 using R = WeatherRow;
 
-// In the table's order. The first pass stores what the decoder does not read
-// (Observation, Time, the cover codes, Dew, Altimeter) as WeatherRow's
-// defaults leave them.
+// In the table's order. Of what the decoder does not read, the first pass
+// stores Observation, Time, the cover codes and Altimeter as WeatherRow's
+// defaults leave them, and Dew as the temperature.
 inline constexpr std::array<WeatherColumn, 56> kAll{{
     {"ID", &R::ID, "TEXT NOT NULL", kFirst | kReadBySecondPass},
     {"Observation", &R::Observation, kText, kFirst},
     {"Time", &R::Time, kInteger, kFirst},
-    {"cl1Base", &R::cl1Base, kInteger, kFirst | kReadSecond},
-    {"cl1Top", &R::cl1Top, kInteger, kFirst | kReadSecond},
+    {"cl1Base", &R::cl1Base, kInteger, kFirst | kSecondReadsAndWrites},
+    {"cl1Top", &R::cl1Top, kInteger, kFirst | kSecondReadsAndWrites},
     {"cl1CoverCode", &R::cl1CoverCode, kText, kFirst},
     {"Cl1Coverage", &R::Cl1Coverage, kInteger, kFirst},
-    {"cl2Base", &R::cl2Base, kInteger, kFirst | kReadSecond},
-    {"cl2Top", &R::cl2Top, kInteger, kFirst | kReadSecond},
+    {"cl2Base", &R::cl2Base, kInteger, kFirst | kSecondReadsAndWrites},
+    {"cl2Top", &R::cl2Top, kInteger, kFirst | kSecondReadsAndWrites},
     {"cl2CoverCode", &R::cl2CoverCode, kText, kFirst},
     {"Cl2Coverage", &R::Cl2Coverage, kInteger, kFirst},
     {"Visibility", &R::Visibility, kReal, kFirst},
     {"Pressure", &R::Pressure, kReal, kFirst},
     {"Dew", &R::Dew, kInteger, kFirst},
-    {"t0Deg", &R::t0Deg, kInteger, kFirst | kReadSecond},
+    {"t0Deg", &R::t0Deg, kInteger, kFirst | kSecondReadsAndWrites},
     {"w0Dir", &R::w0Dir, kInteger, kFirst | kReadBySecondPass},
     {"w0Spd", &R::w0Spd, kInteger, kFirst | kReadBySecondPass},
     {"w0Gust", &R::w0Gust, kInteger, kFirst},
@@ -76,8 +77,8 @@ inline constexpr std::array<WeatherColumn, 56> kAll{{
     {"Precip", &R::Precip, kInteger, kFirst},
     {"Cl1Turb", &R::Cl1Turb, kReal, kSecond},
     {"Cl2Turb", &R::Cl2Turb, kReal, kSecond},
-    {"Cl1Icing", &R::Cl1Icing, kInteger, kReadSecond},
-    {"Cl2Icing", &R::Cl2Icing, kInteger, kReadSecond},
+    {"Cl1Icing", &R::Cl1Icing, kInteger, kSecondReadsAndWrites},
+    {"Cl2Icing", &R::Cl2Icing, kInteger, kSecondReadsAndWrites},
     {"Cl1Dev", &R::Cl1Dev, kInteger, kSecond},
     {"Cl2Dev", &R::Cl2Dev, kInteger, kSecond},
     {"w0Depth", &R::w0Depth, kInteger, kSecond},
@@ -100,7 +101,7 @@ inline constexpr std::array<WeatherColumn, 56> kAll{{
     {"w1Turb", &R::w1Turb, kReal, kSecond},
     {"w2Turb", &R::w2Turb, kReal, kSecond},
     {"w3Turb", &R::w3Turb, kReal, kSecond},
-    {"t0Alt", &R::t0Alt, kInteger, kReadSecond},
+    {"t0Alt", &R::t0Alt, kInteger, kSecondReadsAndWrites},
     {"t1alt", &R::t1alt, kInteger, kSecond},
     {"t2Alt", &R::t2Alt, kInteger, kSecond},
     {"t3alt", &R::t3alt, kInteger, kSecond},
