@@ -53,75 +53,70 @@ void Record(const std::string& line) {
 
 }  // namespace
 
-TESSMET_EXPORT double TESSMET_CALL get_curr_lat() {
+TESSMET_EXPORT double get_curr_lat() {
   return Query([](const auto& p) { return p.latitude; });
 }
 
-TESSMET_EXPORT double TESSMET_CALL get_curr_lon() {
+TESSMET_EXPORT double get_curr_lon() {
   return Query([](const auto& p) { return p.longitude; });
 }
 
-TESSMET_EXPORT double TESSMET_CALL get_alt() {
+TESSMET_EXPORT double get_alt() {
   return Query([](const auto& p) { return p.altitude; });
 }
 
-TESSMET_EXPORT void TESSMET_CALL upd_temps(int32_t t0Alt, int32_t t0Deg,
-                                           int32_t t1alt, int32_t t1Deg,
-                                           int32_t t2Alt, int32_t t2Deg,
-                                           int32_t t3alt, int32_t t3Deg,
-                                           double pressure) {
+TESSMET_EXPORT void upd_temps(int32_t t0Alt, int32_t t0Deg, int32_t t1alt,
+                              int32_t t1Deg, int32_t t2Alt, int32_t t2Deg,
+                              int32_t t3alt, int32_t t3Deg, double pressure) {
   Record(vantrel::TempsLine(t0Alt, t0Deg, t1alt, t1Deg, t2Alt, t2Deg, t3alt,
                             t3Deg, pressure));
 }
 
-TESSMET_EXPORT void TESSMET_CALL upd_visib(double visibility) {
+TESSMET_EXPORT void upd_visib(double visibility) {
   Record(vantrel::VisibLine(visibility));
 }
 
-TESSMET_EXPORT void TESSMET_CALL upd_cloud1(int32_t base, int32_t top,
-                                            double coverage, int32_t deviation,
-                                            int32_t cloud_type, int32_t icing,
-                                            double turbulence) {
+TESSMET_EXPORT void upd_cloud1(int32_t base, int32_t top, double coverage,
+                               int32_t deviation, int32_t cloud_type,
+                               int32_t icing, double turbulence) {
   Record(vantrel::CloudLine("upd_cloud1", base, top, coverage, deviation,
                             cloud_type, icing, turbulence));
 }
 
-TESSMET_EXPORT void TESSMET_CALL upd_cloud2(int32_t base, int32_t top,
-                                            double coverage, int32_t deviation,
-                                            int32_t cloud_type, int32_t icing,
-                                            double turbulence) {
+TESSMET_EXPORT void upd_cloud2(int32_t base, int32_t top, double coverage,
+                               int32_t deviation, int32_t cloud_type,
+                               int32_t icing, double turbulence) {
   Record(vantrel::CloudLine("upd_cloud2", base, top, coverage, deviation,
                             cloud_type, icing, turbulence));
 }
 
-TESSMET_EXPORT void TESSMET_CALL upd_wind0(int32_t depth, int32_t speed,
-                                           double direction, double turbulence,
-                                           int32_t gust) {
+TESSMET_EXPORT void upd_wind0(int32_t depth, int32_t speed, double direction,
+                              double turbulence, int32_t gust) {
   Record(vantrel::Wind0Line(depth, speed, direction, turbulence, gust));
 }
 
-TESSMET_EXPORT void TESSMET_CALL upd_wind1(int32_t base, double top,
-                                           int32_t speed, double direction,
-                                           double turbulence, int32_t gust) {
+TESSMET_EXPORT void upd_wind1(int32_t base, double top, int32_t speed,
+                              double direction, double turbulence,
+                              int32_t gust) {
   Record(vantrel::WindLine("upd_wind1", base, top, speed, direction, turbulence,
                            gust));
 }
 
-TESSMET_EXPORT void TESSMET_CALL upd_wind2(int32_t base, double top,
-                                           int32_t speed, double direction,
-                                           double turbulence, int32_t gust) {
+TESSMET_EXPORT void upd_wind2(int32_t base, double top, int32_t speed,
+                              double direction, double turbulence,
+                              int32_t gust) {
   Record(vantrel::WindLine("upd_wind2", base, top, speed, direction, turbulence,
                            gust));
 }
 
-TESSMET_EXPORT void TESSMET_CALL upd_wind3(int32_t base, double top,
-                                           int32_t speed, double direction,
-                                           double turbulence, int32_t gust) {
+TESSMET_EXPORT void upd_wind3(int32_t base, double top, int32_t speed,
+                              double direction, double turbulence,
+                              int32_t gust) {
   Record(vantrel::WindLine("upd_wind3", base, top, speed, direction, turbulence,
                            gust));
 }
 
-TESSMET_EXPORT void TESSMET_CALL upd_RainSnow(double level, double kind) {
+TESSMET_EXPORT void upd_RainSnow(double level, double kind) {
   Record(vantrel::RainSnowLine(level, kind));
 }
 

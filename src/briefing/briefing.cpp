@@ -1,34 +1,52 @@
 #include "briefing/briefing.h"
 
+#include <array>
 #include <cmath>
 #include <optional>
 
 #include "briefing/briefing_text.h"
 #include "weatherdb/sqlite.h"
+#include "weatherdb/weather_columns.h"
 
 namespace vantrel {
 
 namespace {
 
+struct BriefedColumn {
+  const char* name;
+  std::optional<double> BriefingRow::*member;
+};
+
+// The columns a briefing reads after ID, each into its namesake.
+constexpr std::array<BriefedColumn, 10> kBriefedColumns{{
+    {WeatherColumnName(&WeatherRow::Cl1Coverage), &BriefingRow::Cl1Coverage},
+    {WeatherColumnName(&WeatherRow::cl1Base), &BriefingRow::cl1Base},
+    {WeatherColumnName(&WeatherRow::Cl2Coverage), &BriefingRow::Cl2Coverage},
+    {WeatherColumnName(&WeatherRow::cl2Base), &BriefingRow::cl2Base},
+    {WeatherColumnName(&WeatherRow::w0Spd), &BriefingRow::w0Spd},
+    {WeatherColumnName(&WeatherRow::w0Dir), &BriefingRow::w0Dir},
+    {WeatherColumnName(&WeatherRow::t0Deg), &BriefingRow::t0Deg},
+    {WeatherColumnName(&WeatherRow::Visibility), &BriefingRow::Visibility},
+    {WeatherColumnName(&WeatherRow::Pressure), &BriefingRow::Pressure},
+    {WeatherColumnName(&WeatherRow::Precip), &BriefingRow::Precip},
+}};
+
 std::optional<BriefingRow> ReadWeatherRow(Database& db, std::string_view id) {
-  Statement query = db.Prepare(
-      "SELECT ID, Cl1Coverage, cl1Base, Cl2Coverage, cl2Base, w0Spd, w0Dir, "
-      "t0Deg, Visibility, Pressure, Precip FROM Weather WHERE ID = ?1 "
-      "ORDER BY rowid LIMIT 1");
+  std::string columns = "ID";
+  for (const BriefedColumn& column : kBriefedColumns) {
+    columns += std::string(", ") + column.name;
+  }
+  Statement query = db.Prepare("SELECT " + columns +
+                               " FROM Weather WHERE ID = ?1 ORDER BY rowid "
+                               "LIMIT 1");
   query.Bind(1, id);
   if (!query.Step()) return std::nullopt;
   BriefingRow row;
   row.ID = query.ColumnText(0);
-  row.Cl1Coverage = query.ColumnOptionalDouble(1);
-  row.cl1Base = query.ColumnOptionalDouble(2);
-  row.Cl2Coverage = query.ColumnOptionalDouble(3);
-  row.cl2Base = query.ColumnOptionalDouble(4);
-  row.w0Spd = query.ColumnOptionalDouble(5);
-  row.w0Dir = query.ColumnOptionalDouble(6);
-  row.t0Deg = query.ColumnOptionalDouble(7);
-  row.Visibility = query.ColumnOptionalDouble(8);
-  row.Pressure = query.ColumnOptionalDouble(9);
-  row.Precip = query.ColumnOptionalDouble(10);
+  int index = 0;
+  for (const BriefedColumn& column : kBriefedColumns) {
+    row.*column.member = query.ColumnOptionalDouble(++index);
+  }
   return row;
 }
 

@@ -1,6 +1,6 @@
 #include "download/curl_library.h"
 
-#include "core/system_library.h"
+#include "core/shared_library.h"
 
 namespace vantrel {
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/numbers.h"
+#include "weatherdb/weather_columns.h"
 
 namespace vantrel {
 
@@ -200,85 +201,67 @@ StationFacts FindStationFacts(Statement& find_station, const std::string& id) {
 
 namespace {
 
-constexpr const char* kSelectBatch =
-    "SELECT rowid, ID, cl1Base, cl1Top, cl2Base, cl2Top, t0Deg, w0Dir, w0Spd, "
-    "t0Alt, Cl1Icing, Cl2Icing FROM Weather WHERE rowid > ? ORDER BY rowid "
-    "LIMIT ?";
+// The columns the pass reads and those it writes back, with the statements
+// that do it.
+struct SecondPass {
+  explicit SecondPass(Database& db);
 
-constexpr const char* kUpdate =
-    "UPDATE Weather SET cl1Base = ?, cl1Top = ?, cl2Base = ?, cl2Top = ?, "
-    "t0Deg = ?, Cl1Turb = ?, Cl2Turb = ?, Cl1Icing = ?, Cl2Icing = ?, "
-    "Cl1Dev = ?, Cl2Dev = ?, w0Depth = ?, w0Turb = ?, w1Base = ?, w1Top = ?, "
-    "w2Base = ?, w2Top = ?, w3Base = ?, w3Top = ?, w1Spd = ?, w2Spd = ?, "
-    "w3Spd = ?, w1Dir = ?, w2Dir = ?, w3Dir = ?, w1Gust = ?, w2Gust = ?, "
-    "w3Gust = ?, w1Turb = ?, w2Turb = ?, w3Turb = ?, t0Alt = ?, t1alt = ?, "
-    "t2Alt = ?, t3alt = ?, t1Deg = ?, t2Deg = ?, t3Deg = ? WHERE rowid = ?";
+  std::vector<const WeatherColumn*> read;
+  std::vector<const WeatherColumn*> written;
+  Statement select;
+  Statement update;
+};
+
+std::string UpdateText(const std::vector<const WeatherColumn*>& columns) {
+  std::string sets;
+  for (const WeatherColumn* column : columns) {
+    if (!sets.empty()) sets += ", ";
+    sets += std::string(column->name) + " = ?";
+  }
+  return "UPDATE Weather SET " + sets + " WHERE rowid = ?";
+}
+
+SecondPass::SecondPass(Database& db)
+    : read(WeatherColumnsFor(kReadBySecondPass)),
+      written(WeatherColumnsFor(kWrittenBySecondPass)),
+      select(db.Prepare("SELECT rowid, " + ColumnList(read) +
+                        " FROM Weather WHERE rowid > ? ORDER BY rowid "
+                        "LIMIT ?")),
+      update(db.Prepare(UpdateText(written))) {}
 
 struct StoredRow {
   int64_t rowid = 0;
   WeatherRow row;
 };
 
-template <typename Int>
-Int ColumnWhole(const Statement& rows, int column) {
-  return static_cast<Int>(rows.ColumnInt(column));
-}
-
 // Rows are read a batch at a time and written back after the batch's read
 // has ended, so the table is never changed under an open read of it.
-std::vector<StoredRow> ReadBatch(Statement& select, int64_t after_rowid) {
+std::vector<StoredRow> ReadBatch(SecondPass& pass, int64_t after_rowid) {
   std::vector<StoredRow> batch;
+  Statement& select = pass.select;
   select.Reset();
   select.Bind(1, after_rowid).Bind(2, kRowsPerBatch);
   while (select.Step()) {
     StoredRow stored;
     stored.rowid = select.ColumnInt(0);
-    WeatherRow& row = stored.row;
-    row.ID = select.ColumnText(1);
-    row.cl1Base = ColumnWhole<int32_t>(select, 2);
-    row.cl1Top = ColumnWhole<int32_t>(select, 3);
-    row.cl2Base = ColumnWhole<int32_t>(select, 4);
-    row.cl2Top = ColumnWhole<int32_t>(select, 5);
-    row.t0Deg = ColumnWhole<int16_t>(select, 6);
-    row.w0Dir = ColumnWhole<int16_t>(select, 7);
-    row.w0Spd = ColumnWhole<int16_t>(select, 8);
-    row.t0Alt = ColumnWhole<int32_t>(select, 9);
-    row.Cl1Icing = ColumnWhole<int16_t>(select, 10);
-    row.Cl2Icing = ColumnWhole<int16_t>(select, 11);
+    int index = 0;
+    for (const WeatherColumn* column : pass.read) {
+      ReadColumn(select, ++index, *column, stored.row);
+    }
     batch.push_back(std::move(stored));
   }
   select.Reset();
   return batch;
 }
 
-void WriteDerived(Statement& update, const StoredRow& stored) {
-  const WeatherRow& r = stored.row;
+void WriteDerived(SecondPass& pass, const StoredRow& stored) {
+  Statement& update = pass.update;
   update.Reset();
-  int i = 0;
-  for (int32_t value : {r.cl1Base, r.cl1Top, r.cl2Base, r.cl2Top}) {
-    update.Bind(++i, value);
+  int index = 0;
+  for (const WeatherColumn* column : pass.written) {
+    BindColumn(update, ++index, *column, stored.row);
   }
-  update.Bind(++i, r.t0Deg);
-  for (double value : {r.Cl1Turb, r.Cl2Turb}) update.Bind(++i, value);
-  for (int16_t value : {r.Cl1Icing, r.Cl2Icing, r.Cl1Dev, r.Cl2Dev}) {
-    update.Bind(++i, value);
-  }
-  update.Bind(++i, r.w0Depth);
-  update.Bind(++i, r.w0Turb);
-  for (int32_t value :
-       {r.w1Base, r.w1Top, r.w2Base, r.w2Top, r.w3Base, r.w3Top}) {
-    update.Bind(++i, value);
-  }
-  for (int16_t value : {r.w1Spd, r.w2Spd, r.w3Spd, r.w1Dir, r.w2Dir, r.w3Dir,
-                        r.w1Gust, r.w2Gust, r.w3Gust}) {
-    update.Bind(++i, value);
-  }
-  for (double value : {r.w1Turb, r.w2Turb, r.w3Turb}) update.Bind(++i, value);
-  for (int32_t value : {r.t0Alt, r.t1alt, r.t2Alt, r.t3alt}) {
-    update.Bind(++i, value);
-  }
-  for (int16_t value : {r.t1Deg, r.t2Deg, r.t3Deg}) update.Bind(++i, value);
-  update.Bind(++i, stored.rowid);
+  update.Bind(++index, stored.rowid);
   update.Step();
 }
 
@@ -314,8 +297,7 @@ class ProgressText {
 
 bool DeriveWeatherLayers(Database& db, RandomSource& random, LoadCounts& counts,
                          Frontend& frontend) {
-  Statement select = db.Prepare(kSelectBatch);
-  Statement update = db.Prepare(kUpdate);
+  SecondPass pass(db);
   Statement find_station = db.Prepare(
       "SELECT Altitude, Celcius FROM Stations WHERE ID = ? ORDER BY rowid "
       "LIMIT 1");
@@ -324,7 +306,7 @@ bool DeriveWeatherLayers(Database& db, RandomSource& random, LoadCounts& counts,
   int64_t last_rowid = std::numeric_limits<int64_t>::min();
   bool any_row = false;
   for (;;) {
-    std::vector<StoredRow> batch = ReadBatch(select, last_rowid);
+    std::vector<StoredRow> batch = ReadBatch(pass, last_rowid);
     if (batch.empty()) break;
     any_row = true;
     last_rowid = batch.back().rowid;
@@ -333,7 +315,7 @@ bool DeriveWeatherLayers(Database& db, RandomSource& random, LoadCounts& counts,
         const StationFacts station =
             FindStationFacts(find_station, stored.row.ID);
         DeriveRowLayers(stored.row, station, random);
-        WriteDerived(update, stored);
+        WriteDerived(pass, stored);
       } catch (const DbError&) {
         // This row keeps what the first pass stored and the others go on,
         // unless the failure took the load's transaction with it.

@@ -7,13 +7,12 @@ namespace vantrel {
 
 namespace {
 
-constexpr const char* kInsert =
-    "INSERT INTO Weather (ID, Observation, Time, cl1Base, cl1Top, "
-    "cl1CoverCode, Cl1Coverage, cl2Base, cl2Top, cl2CoverCode, Cl2Coverage, "
-    "Visibility, Pressure, Dew, t0Deg, w0Dir, w0Spd, w0Gust, Altimeter, "
-    "Upd_Ts, VisibVary, Thunder, Precip) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-    "?)";
+std::string InsertText(const std::vector<const WeatherColumn*>& columns) {
+  std::string values = "?";
+  for (size_t i = 1; i < columns.size(); ++i) values += ", ?";
+  return "INSERT INTO Weather (" + ColumnList(columns) + ") VALUES (" + values +
+         ")";
+}
 
 constexpr int kRowsPerProgressText = 100;
 
@@ -22,9 +21,12 @@ constexpr int kRowsPerProgressText = 100;
 WeatherRowWriter::WeatherRowWriter(Database& db)
     : db_(db),
       in_transaction_(db.InTransaction()),
-      insert_(db.Prepare(kInsert)) {}
+      columns_(WeatherColumnsFor(kStoredByFirstPass)),
+      insert_(db.Prepare(InsertText(columns_))) {}
 
 bool WeatherRowWriter::Keep(WeatherRow row) {
+  // The dew point is not decoded; Dew repeats the temperature.
+  row.Dew = row.t0Deg;
   const std::time_t now = std::time(nullptr);
   const uint64_t order = reports_++;
   const auto [found, added] = by_id_.try_emplace(row.ID, kept_.size());
@@ -69,31 +71,16 @@ void WeatherRowWriter::Write() {
 
 int WeatherRowWriter::Insert(const WeatherRow& row,
                              const std::string& stored_at) {
-  // The dew point is not decoded; Dew repeats the temperature.
   insert_.Reset();
-  insert_.Bind(1, row.ID)
-      .Bind(2, "METAR")
-      .Bind(3, 0)
-      .Bind(4, row.cl1Base)
-      .Bind(5, row.cl1Top)
-      .Bind(6, " ")
-      .Bind(7, row.Cl1Coverage)
-      .Bind(8, row.cl2Base)
-      .Bind(9, row.cl2Top)
-      .Bind(10, " ")
-      .Bind(11, row.Cl2Coverage)
-      .Bind(12, row.Visibility)
-      .Bind(13, row.Pressure)
-      .Bind(14, row.t0Deg)
-      .Bind(15, row.t0Deg)
-      .Bind(16, row.w0Dir)
-      .Bind(17, row.w0Spd)
-      .Bind(18, row.w0Gust)
-      .Bind(19, 30.0)
-      .Bind(20, stored_at)
-      .Bind(21, row.VisibVary)
-      .Bind(22, row.Thunder)
-      .Bind(23, row.Precip);
+  int index = 0;
+  for (const WeatherColumn* column : columns_) {
+    ++index;
+    if (std::holds_alternative<std::monostate>(column->member)) {
+      insert_.Bind(index, stored_at);  // Upd_Ts
+    } else {
+      BindColumn(insert_, index, *column, row);
+    }
+  }
   return insert_.StepForResult();
 }
 

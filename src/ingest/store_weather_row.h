@@ -17,6 +17,7 @@
 #include "core/frontend.h"
 #include "ingest/load_counts.h"
 #include "weatherdb/sqlite.h"
+#include "weatherdb/weather_columns.h"
 #include "weatherdb/weather_row.h"
 
 namespace vantrel {
@@ -44,8 +45,8 @@ class WeatherRowWriter {
     uint64_t last_report = 0;  // orders the stations by their last report
   };
 
-  // Saves the fields the first pass owns; returns SQLITE_DONE or the
-  // failure's extended result code.
+  // Saves the columns the first pass owns, with `stored_at` as Upd_Ts;
+  // returns SQLITE_DONE or the failure's extended result code.
   int Insert(const WeatherRow& row, const std::string& stored_at);
   // True when the load's transaction was rolled back by a failure (a full
   // disk, say), so that nothing written from here on would be part of it.
@@ -53,6 +54,7 @@ class WeatherRowWriter {
 
   Database& db_;
   bool in_transaction_;
+  std::vector<const WeatherColumn*> columns_;  // those insert_ binds
   Statement insert_;
   std::vector<Kept> kept_;
   std::unordered_map<std::string, size_t> by_id_;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/numbers.h"
+#include "weatherdb/weather_columns.h"
 
 namespace vantrel {
 
@@ -23,58 +24,59 @@ struct RealField {
   double SimWeather::*member;
 };
 
-// The fields the simulator takes as whole numbers, rounded half to even.
+// The fields the simulator takes as whole numbers, rounded half to even, each
+// from the column of its name.
 constexpr std::array<WholeField, 37> kWholeFields{{
-    {"t0Alt", &SimWeather::t0Alt},
-    {"t0Deg", &SimWeather::t0Deg},
-    {"t1alt", &SimWeather::t1alt},
-    {"t1Deg", &SimWeather::t1Deg},
-    {"t2Alt", &SimWeather::t2Alt},
-    {"t2Deg", &SimWeather::t2Deg},
-    {"t3alt", &SimWeather::t3alt},
-    {"t3Deg", &SimWeather::t3Deg},
-    {"cl1Base", &SimWeather::cl1Base},
-    {"cl1Top", &SimWeather::cl1Top},
-    {"Cl1Coverage", &SimWeather::Cl1Coverage},
-    {"Cl1Dev", &SimWeather::Cl1Dev},
-    {"Cl1Icing", &SimWeather::Cl1Icing},
-    {"cl2Base", &SimWeather::cl2Base},
-    {"cl2Top", &SimWeather::cl2Top},
-    {"Cl2Coverage", &SimWeather::Cl2Coverage},
-    {"Cl2Dev", &SimWeather::Cl2Dev},
-    {"Cl2Icing", &SimWeather::Cl2Icing},
-    {"w0Depth", &SimWeather::w0Depth},
-    {"w0Spd", &SimWeather::w0Spd},
-    {"w0Dir", &SimWeather::w0Dir},
-    {"w0Gust", &SimWeather::w0Gust},
-    {"w1Base", &SimWeather::w1Base},
-    {"w1Top", &SimWeather::w1Top},
-    {"w1Spd", &SimWeather::w1Spd},
-    {"w1Dir", &SimWeather::w1Dir},
-    {"w1Gust", &SimWeather::w1Gust},
-    {"w2Base", &SimWeather::w2Base},
-    {"w2Top", &SimWeather::w2Top},
-    {"w2Spd", &SimWeather::w2Spd},
-    {"w2Dir", &SimWeather::w2Dir},
-    {"w2Gust", &SimWeather::w2Gust},
-    {"w3Base", &SimWeather::w3Base},
-    {"w3Top", &SimWeather::w3Top},
-    {"w3Spd", &SimWeather::w3Spd},
-    {"w3Dir", &SimWeather::w3Dir},
-    {"w3Gust", &SimWeather::w3Gust},
+    {WeatherColumnName(&WeatherRow::t0Alt), &SimWeather::t0Alt},
+    {WeatherColumnName(&WeatherRow::t0Deg), &SimWeather::t0Deg},
+    {WeatherColumnName(&WeatherRow::t1alt), &SimWeather::t1alt},
+    {WeatherColumnName(&WeatherRow::t1Deg), &SimWeather::t1Deg},
+    {WeatherColumnName(&WeatherRow::t2Alt), &SimWeather::t2Alt},
+    {WeatherColumnName(&WeatherRow::t2Deg), &SimWeather::t2Deg},
+    {WeatherColumnName(&WeatherRow::t3alt), &SimWeather::t3alt},
+    {WeatherColumnName(&WeatherRow::t3Deg), &SimWeather::t3Deg},
+    {WeatherColumnName(&WeatherRow::cl1Base), &SimWeather::cl1Base},
+    {WeatherColumnName(&WeatherRow::cl1Top), &SimWeather::cl1Top},
+    {WeatherColumnName(&WeatherRow::Cl1Coverage), &SimWeather::Cl1Coverage},
+    {WeatherColumnName(&WeatherRow::Cl1Dev), &SimWeather::Cl1Dev},
+    {WeatherColumnName(&WeatherRow::Cl1Icing), &SimWeather::Cl1Icing},
+    {WeatherColumnName(&WeatherRow::cl2Base), &SimWeather::cl2Base},
+    {WeatherColumnName(&WeatherRow::cl2Top), &SimWeather::cl2Top},
+    {WeatherColumnName(&WeatherRow::Cl2Coverage), &SimWeather::Cl2Coverage},
+    {WeatherColumnName(&WeatherRow::Cl2Dev), &SimWeather::Cl2Dev},
+    {WeatherColumnName(&WeatherRow::Cl2Icing), &SimWeather::Cl2Icing},
+    {WeatherColumnName(&WeatherRow::w0Depth), &SimWeather::w0Depth},
+    {WeatherColumnName(&WeatherRow::w0Spd), &SimWeather::w0Spd},
+    {WeatherColumnName(&WeatherRow::w0Dir), &SimWeather::w0Dir},
+    {WeatherColumnName(&WeatherRow::w0Gust), &SimWeather::w0Gust},
+    {WeatherColumnName(&WeatherRow::w1Base), &SimWeather::w1Base},
+    {WeatherColumnName(&WeatherRow::w1Top), &SimWeather::w1Top},
+    {WeatherColumnName(&WeatherRow::w1Spd), &SimWeather::w1Spd},
+    {WeatherColumnName(&WeatherRow::w1Dir), &SimWeather::w1Dir},
+    {WeatherColumnName(&WeatherRow::w1Gust), &SimWeather::w1Gust},
+    {WeatherColumnName(&WeatherRow::w2Base), &SimWeather::w2Base},
+    {WeatherColumnName(&WeatherRow::w2Top), &SimWeather::w2Top},
+    {WeatherColumnName(&WeatherRow::w2Spd), &SimWeather::w2Spd},
+    {WeatherColumnName(&WeatherRow::w2Dir), &SimWeather::w2Dir},
+    {WeatherColumnName(&WeatherRow::w2Gust), &SimWeather::w2Gust},
+    {WeatherColumnName(&WeatherRow::w3Base), &SimWeather::w3Base},
+    {WeatherColumnName(&WeatherRow::w3Top), &SimWeather::w3Top},
+    {WeatherColumnName(&WeatherRow::w3Spd), &SimWeather::w3Spd},
+    {WeatherColumnName(&WeatherRow::w3Dir), &SimWeather::w3Dir},
+    {WeatherColumnName(&WeatherRow::w3Gust), &SimWeather::w3Gust},
 }};
 
 // The fields taken as stored; Precip is mapped to a level afterwards.
 constexpr std::array<RealField, 9> kRealFields{{
-    {"Cl1Turb", &SimWeather::Cl1Turb},
-    {"Cl2Turb", &SimWeather::Cl2Turb},
-    {"w0Turb", &SimWeather::w0Turb},
-    {"w1Turb", &SimWeather::w1Turb},
-    {"w2Turb", &SimWeather::w2Turb},
-    {"w3Turb", &SimWeather::w3Turb},
-    {"Pressure", &SimWeather::Pressure},
-    {"Visibility", &SimWeather::Visibility},
-    {"Precip", &SimWeather::Precip},
+    {WeatherColumnName(&WeatherRow::Cl1Turb), &SimWeather::Cl1Turb},
+    {WeatherColumnName(&WeatherRow::Cl2Turb), &SimWeather::Cl2Turb},
+    {WeatherColumnName(&WeatherRow::w0Turb), &SimWeather::w0Turb},
+    {WeatherColumnName(&WeatherRow::w1Turb), &SimWeather::w1Turb},
+    {WeatherColumnName(&WeatherRow::w2Turb), &SimWeather::w2Turb},
+    {WeatherColumnName(&WeatherRow::w3Turb), &SimWeather::w3Turb},
+    {WeatherColumnName(&WeatherRow::Pressure), &SimWeather::Pressure},
+    {WeatherColumnName(&WeatherRow::Visibility), &SimWeather::Visibility},
+    {WeatherColumnName(&WeatherRow::Precip), &SimWeather::Precip},
 }};
 
 // Reads the columns of one row by name, keeping the first problem met.
@@ -175,7 +177,8 @@ StationWeatherRead ReadStationWeather(Database& db, std::string_view id) {
   RowReader reader(row, id);
   StationWeather station;
   ReadFields(reader, station.weather);
-  const std::optional<bool> thunder = reader.YesNo("Thunder");
+  const std::optional<bool> thunder =
+      reader.YesNo(WeatherColumnName(&WeatherRow::Thunder));
   if (!reader.error().empty()) return {std::nullopt, reader.error()};
   station.weather.Precip = SimPrecipLevel(station.weather.Precip);
   station.cloud_types = DeriveCloudTypes(thunder, station.weather.cl1Base,

@@ -16,11 +16,7 @@
 
 namespace vantrel {
 
-#if defined(_WIN32)
-inline constexpr const char* kTessmetFileName = "Tessmet.dll";
-#else
 inline constexpr const char* kTessmetFileName = "Tessmet.so";
-#endif
 
 // Thrown by a call when the library cannot be reached; Open() tells the same
 // without throwing.

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "simweather/shared_library.h"
+#include "core/shared_library.h"
 #include "simweather/tessmet.h"
 #include "simweather/tessmet_abi.h"
 
@@ -55,7 +55,7 @@ TessmetLibrary::~TessmetLibrary() = default;
 
 std::optional<std::string> TessmetLibrary::Open() {
   if (entries_) return std::nullopt;
-  SharedLibrary library(path_);
+  SharedLibrary library = SharedLibrary::AtPath(path_);
   if (!library.IsOpen()) return kCannotLoad + ("(" + library.Error() + ")");
   auto entries = std::make_unique<EntryPoints>(std::move(library));
   if (std::optional<std::string> missing = entries->ResolveAll()) {

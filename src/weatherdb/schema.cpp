@@ -1,12 +1,16 @@
 #include "weatherdb/schema.h"
 
+#include <string>
+
+#include "weatherdb/weather_columns.h"
+
 namespace vantrel {
 
 namespace {
 
 // SQLite compares table and column names without regard to case, so "weather"
 // and "Weather" name the same table. IDs compare byte for byte.
-constexpr const char* kSchema = R"sql(
+constexpr const char* kBeforeWeather = R"sql(
 CREATE TABLE IF NOT EXISTS Stations (
   ID TEXT NOT NULL,
   Name TEXT,
@@ -19,63 +23,9 @@ CREATE TABLE IF NOT EXISTS Stations (
 );
 CREATE INDEX IF NOT EXISTS StationsById ON Stations(ID);
 
-CREATE TABLE IF NOT EXISTS Weather (
-  ID TEXT NOT NULL,
-  Observation TEXT,
-  Time INTEGER DEFAULT 0,
-  cl1Base INTEGER DEFAULT 0,
-  cl1Top INTEGER DEFAULT 0,
-  cl1CoverCode TEXT,
-  Cl1Coverage INTEGER DEFAULT 0,
-  cl2Base INTEGER DEFAULT 0,
-  cl2Top INTEGER DEFAULT 0,
-  cl2CoverCode TEXT,
-  Cl2Coverage INTEGER DEFAULT 0,
-  Visibility REAL DEFAULT 0,
-  Pressure REAL DEFAULT 0,
-  Dew INTEGER DEFAULT 0,
-  t0Deg INTEGER DEFAULT 0,
-  w0Dir INTEGER DEFAULT 0,
-  w0Spd INTEGER DEFAULT 0,
-  w0Gust INTEGER DEFAULT 0,
-  Altimeter REAL DEFAULT 0,
-  Upd_Ts TEXT,
-  VisibVary INTEGER DEFAULT 0,
-  Thunder INTEGER DEFAULT 0,
-  Precip INTEGER DEFAULT 0,
-  Cl1Turb REAL DEFAULT 0,
-  Cl2Turb REAL DEFAULT 0,
-  Cl1Icing INTEGER DEFAULT 0,
-  Cl2Icing INTEGER DEFAULT 0,
-  Cl1Dev INTEGER DEFAULT 0,
-  Cl2Dev INTEGER DEFAULT 0,
-  w0Depth INTEGER DEFAULT 0,
-  w0Turb REAL DEFAULT 0,
-  w1Base INTEGER DEFAULT 0,
-  w1Top INTEGER DEFAULT 0,
-  w2Base INTEGER DEFAULT 0,
-  w2Top INTEGER DEFAULT 0,
-  w3Base INTEGER DEFAULT 0,
-  w3Top INTEGER DEFAULT 0,
-  w1Spd INTEGER DEFAULT 0,
-  w2Spd INTEGER DEFAULT 0,
-  w3Spd INTEGER DEFAULT 0,
-  w1Dir INTEGER DEFAULT 0,
-  w2Dir INTEGER DEFAULT 0,
-  w3Dir INTEGER DEFAULT 0,
-  w1Gust INTEGER DEFAULT 0,
-  w2Gust INTEGER DEFAULT 0,
-  w3Gust INTEGER DEFAULT 0,
-  w1Turb REAL DEFAULT 0,
-  w2Turb REAL DEFAULT 0,
-  w3Turb REAL DEFAULT 0,
-  t0Alt INTEGER DEFAULT 0,
-  t1alt INTEGER DEFAULT 0,
-  t2Alt INTEGER DEFAULT 0,
-  t3alt INTEGER DEFAULT 0,
-  t1Deg INTEGER DEFAULT 0,
-  t2Deg INTEGER DEFAULT 0,
-  t3Deg INTEGER DEFAULT 0
+)sql";
+
+constexpr const char* kAfterWeather = R"sql(
 );
 CREATE UNIQUE INDEX IF NOT EXISTS PrimaryKey ON Weather(ID);
 
@@ -93,6 +43,11 @@ CREATE VIEW IF NOT EXISTS SelectStations AS
 
 }  // namespace
 
-void CreateSchema(Database& db) { db.Execute(kSchema); }
+void CreateSchema(Database& db) {
+  const std::string schema = std::string(kBeforeWeather) +
+                             "CREATE TABLE IF NOT EXISTS Weather (\n" +
+                             WeatherColumnDefinitions() + kAfterWeather;
+  db.Execute(schema.c_str());
+}
 
 }  // namespace vantrel

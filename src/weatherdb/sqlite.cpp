@@ -127,12 +127,6 @@ Statement Database::Prepare(std::string_view sql) {
   return Statement(*this, sql);
 }
 
-int64_t Database::LastInsertRowId() const {
-  return sqlite_->last_insert_rowid(db_);
-}
-
-int Database::Changes() const { return sqlite_->changes(db_); }
-
 bool Database::InTransaction() const {
   return sqlite_->get_autocommit(db_) == 0;
 }
@@ -175,10 +169,6 @@ Statement& Statement::BindNull(int index) {
   return *this;
 }
 
-int Statement::ParameterIndex(const char* name) const {
-  return sqlite_->bind_parameter_index(stmt_, name);
-}
-
 bool Statement::Step() {
   const int rc = sqlite_->step(stmt_);
   if (rc == SQLITE_ROW) return true;
@@ -198,8 +188,6 @@ int Statement::StepForResult() {
 }
 
 void Statement::Reset() { sqlite_->reset(stmt_); }
-
-void Statement::ClearBindings() { sqlite_->clear_bindings(stmt_); }
 
 int Statement::ColumnCount() const { return sqlite_->column_count(stmt_); }
 
@@ -242,11 +230,6 @@ std::optional<int64_t> Statement::ColumnOptionalInt(int column) const {
 std::optional<double> Statement::ColumnOptionalDouble(int column) const {
   if (IsNull(column)) return std::nullopt;
   return ColumnDouble(column);
-}
-
-std::optional<std::string> Statement::ColumnOptionalText(int column) const {
-  if (IsNull(column)) return std::nullopt;
-  return ColumnText(column);
 }
 
 }  // namespace vantrel

@@ -55,8 +55,6 @@ class Database {
   void Execute(const char* sql);
   Statement Prepare(std::string_view sql);
 
-  int64_t LastInsertRowId() const;
-  int Changes() const;
   // True inside a transaction: after BEGIN, until the COMMIT, the ROLLBACK or
   // a failure that rolled it back.
   bool InTransaction() const;
@@ -97,7 +95,6 @@ class Statement {
     return Bind(index, static_cast<int64_t>(value ? 1 : 0));
   }
   Statement& BindNull(int index);
-  int ParameterIndex(const char* name) const;
 
   // Advances to the next row; false when there is none. Throws DbError on
   // failure, including a constraint violation of an INSERT.
@@ -108,7 +105,6 @@ class Statement {
   int StepForResult();
   // Resets the statement so it can run again, keeping the bindings.
   void Reset();
-  void ClearBindings();
 
   int ColumnCount() const;
   // The column's index by name, without regard to case; -1 when absent.
@@ -120,7 +116,6 @@ class Statement {
   // Nothing when the value is NULL.
   std::optional<int64_t> ColumnOptionalInt(int column) const;
   std::optional<double> ColumnOptionalDouble(int column) const;
-  std::optional<std::string> ColumnOptionalText(int column) const;
 
  private:
   void Check(int rc) const;

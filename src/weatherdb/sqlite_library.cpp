@@ -1,6 +1,6 @@
 #include "weatherdb/sqlite_library.h"
 
-#include "core/system_library.h"
+#include "core/shared_library.h"
 
 namespace vantrel {
 
@@ -24,8 +24,6 @@ constexpr auto kFill = [](const auto& resolve, SqliteLibrary& sqlite,
          resolve("sqlite3_errmsg", sqlite.errmsg) &&
          resolve("sqlite3_errstr", sqlite.errstr) &&
          resolve("sqlite3_extended_errcode", sqlite.extended_errcode) &&
-         resolve("sqlite3_last_insert_rowid", sqlite.last_insert_rowid) &&
-         resolve("sqlite3_changes", sqlite.changes) &&
          resolve("sqlite3_get_autocommit", sqlite.get_autocommit) &&
          resolve("sqlite3_prepare_v2", sqlite.prepare_v2) &&
          resolve("sqlite3_finalize", sqlite.finalize) &&
@@ -33,10 +31,8 @@ constexpr auto kFill = [](const auto& resolve, SqliteLibrary& sqlite,
          resolve("sqlite3_bind_int64", sqlite.bind_int64) &&
          resolve("sqlite3_bind_double", sqlite.bind_double) &&
          resolve("sqlite3_bind_null", sqlite.bind_null) &&
-         resolve("sqlite3_bind_parameter_index", sqlite.bind_parameter_index) &&
          resolve("sqlite3_step", sqlite.step) &&
          resolve("sqlite3_reset", sqlite.reset) &&
-         resolve("sqlite3_clear_bindings", sqlite.clear_bindings) &&
          resolve("sqlite3_column_count", sqlite.column_count) &&
          resolve("sqlite3_column_name", sqlite.column_name) &&
          resolve("sqlite3_column_type", sqlite.column_type) &&

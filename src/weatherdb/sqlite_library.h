@@ -23,8 +23,6 @@ struct SqliteLibrary {
   decltype(&sqlite3_errmsg) errmsg;
   decltype(&sqlite3_errstr) errstr;
   decltype(&sqlite3_extended_errcode) extended_errcode;
-  decltype(&sqlite3_last_insert_rowid) last_insert_rowid;
-  decltype(&sqlite3_changes) changes;
   decltype(&sqlite3_get_autocommit) get_autocommit;
   decltype(&sqlite3_prepare_v2) prepare_v2;
   decltype(&sqlite3_finalize) finalize;
@@ -32,10 +30,8 @@ struct SqliteLibrary {
   decltype(&sqlite3_bind_int64) bind_int64;
   decltype(&sqlite3_bind_double) bind_double;
   decltype(&sqlite3_bind_null) bind_null;
-  decltype(&sqlite3_bind_parameter_index) bind_parameter_index;
   decltype(&sqlite3_step) step;
   decltype(&sqlite3_reset) reset;
-  decltype(&sqlite3_clear_bindings) clear_bindings;
   decltype(&sqlite3_column_count) column_count;
   decltype(&sqlite3_column_name) column_name;
   decltype(&sqlite3_column_type) column_type;

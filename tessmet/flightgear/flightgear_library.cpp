@@ -271,23 +271,21 @@ void WindAloft(int first, std::initializer_list<double> elevations,
 
 }  // namespace
 
-TESSMET_EXPORT double TESSMET_CALL get_curr_lat() {
+TESSMET_EXPORT double get_curr_lat() {
   return Position(fg::PositionValue::kLatitude);
 }
 
-TESSMET_EXPORT double TESSMET_CALL get_curr_lon() {
+TESSMET_EXPORT double get_curr_lon() {
   return Position(fg::PositionValue::kLongitude);
 }
 
-TESSMET_EXPORT double TESSMET_CALL get_alt() {
+TESSMET_EXPORT double get_alt() {
   return Position(fg::PositionValue::kAltitude);
 }
 
-TESSMET_EXPORT void TESSMET_CALL upd_temps(int32_t t0Alt, int32_t t0Deg,
-                                           int32_t t1alt, int32_t t1Deg,
-                                           int32_t t2Alt, int32_t t2Deg,
-                                           int32_t t3alt, int32_t t3Deg,
-                                           double pressure) {
+TESSMET_EXPORT void upd_temps(int32_t t0Alt, int32_t t0Deg, int32_t t1alt,
+                              int32_t t1Deg, int32_t t2Alt, int32_t t2Deg,
+                              int32_t t3alt, int32_t t3Deg, double pressure) {
   const TemperatureLayers layers{{
       {static_cast<double>(t0Alt), Celsius(t0Deg)},
       {static_cast<double>(t1alt), Celsius(t1Deg)},
@@ -297,7 +295,7 @@ TESSMET_EXPORT void TESSMET_CALL upd_temps(int32_t t0Alt, int32_t t0Deg,
   UpdateWith([&](Simulator& s) { s.Temperatures(layers, pressure); });
 }
 
-TESSMET_EXPORT void TESSMET_CALL upd_visib(double visibility) {
+TESSMET_EXPORT void upd_visib(double visibility) {
   UpdateWith([&](Simulator& s) {
     s.link().Write({{Boundary("visibility-m"),
                      Number(visibility * kMetresPerStatuteMile)}});
@@ -306,23 +304,20 @@ TESSMET_EXPORT void TESSMET_CALL upd_visib(double visibility) {
 
 // Layer 1 is FlightGear's first cloud layer, layer 2 its second. Deviation,
 // cloud type, icing and the cloud's turbulence have no place there.
-TESSMET_EXPORT void TESSMET_CALL upd_cloud1(int32_t base, int32_t top,
-                                            double coverage, int32_t, int32_t,
-                                            int32_t, double) {
+TESSMET_EXPORT void upd_cloud1(int32_t base, int32_t top, double coverage,
+                               int32_t, int32_t, int32_t, double) {
   Cloud(0, base, top, coverage);
 }
 
-TESSMET_EXPORT void TESSMET_CALL upd_cloud2(int32_t base, int32_t top,
-                                            double coverage, int32_t, int32_t,
-                                            int32_t, double) {
+TESSMET_EXPORT void upd_cloud2(int32_t base, int32_t top, double coverage,
+                               int32_t, int32_t, int32_t, double) {
   Cloud(1, base, top, coverage);
 }
 
 // FlightGear's surface layer has its own depth above the ground, and no gust
 // setting: both are left as they are.
-TESSMET_EXPORT void TESSMET_CALL upd_wind0(int32_t, int32_t speed,
-                                           double direction, double turbulence,
-                                           int32_t) {
+TESSMET_EXPORT void upd_wind0(int32_t, int32_t speed, double direction,
+                              double turbulence, int32_t) {
   UpdateWith([&](Simulator& s) {
     s.link().Write({{Boundary("wind-speed-kt"), Number(speed)},
                     {Boundary("wind-from-heading-deg"), Number(direction)},
@@ -331,29 +326,26 @@ TESSMET_EXPORT void TESSMET_CALL upd_wind0(int32_t, int32_t speed,
   });
 }
 
-TESSMET_EXPORT void TESSMET_CALL upd_wind1(int32_t base, double, int32_t speed,
-                                           double direction, double turbulence,
-                                           int32_t) {
+TESSMET_EXPORT void upd_wind1(int32_t base, double, int32_t speed,
+                              double direction, double turbulence, int32_t) {
   WindAloft(0, {static_cast<double>(base)}, speed, direction, turbulence);
 }
 
-TESSMET_EXPORT void TESSMET_CALL upd_wind2(int32_t base, double, int32_t speed,
-                                           double direction, double turbulence,
-                                           int32_t) {
+TESSMET_EXPORT void upd_wind2(int32_t base, double, int32_t speed,
+                              double direction, double turbulence, int32_t) {
   WindAloft(1, {static_cast<double>(base)}, speed, direction, turbulence);
 }
 
 // The highest layer fills the last three entries, at its base, half-way up
 // and at its top, so that every entry lies above the one before it.
-TESSMET_EXPORT void TESSMET_CALL upd_wind3(int32_t base, double top,
-                                           int32_t speed, double direction,
-                                           double turbulence, int32_t) {
+TESSMET_EXPORT void upd_wind3(int32_t base, double top, int32_t speed,
+                              double direction, double turbulence, int32_t) {
   WindAloft(2, {static_cast<double>(base), (base + top) / 2, top}, speed,
             direction, turbulence);
 }
 
 // Level 0 to 5 as FlightGear's normalised rain or snow; the other is 0.
-TESSMET_EXPORT void TESSMET_CALL upd_RainSnow(double level, double kind) {
+TESSMET_EXPORT void upd_RainSnow(double level, double kind) {
   const double norm = std::clamp(level / 5, 0.0, 1.0);
   const bool snow = kind == 2;
   UpdateWith([&](Simulator& s) {

@@ -2,42 +2,69 @@
 // decoder and prints each accepted report as one JSON object per line, or only
 // how many there were.
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
 
 #include "commands.h"
 #include "core/random.h"
 #include "core/text_lines.h"
 #include "ingest/decode_report.h"
+#include "weatherdb/weather_columns.h"
 
 namespace vantrel::ctl {
 
 namespace {
 
-// Every member the decoder sets, by its column name.
+struct DecodedField {
+  const char* name;
+  WeatherMember member;
+};
+
+constexpr DecodedField Decoded(WeatherMember member) {
+  return {WeatherColumnName(member), member};
+}
+
+// Every member the decoder sets, by its column name, in the order of the
+// groups of a report.
+constexpr std::array<DecodedField, 16> kDecodedFields{{
+    Decoded(&WeatherRow::ID),
+    Decoded(&WeatherRow::w0Dir),
+    Decoded(&WeatherRow::w0Spd),
+    Decoded(&WeatherRow::w0Gust),
+    Decoded(&WeatherRow::Visibility),
+    Decoded(&WeatherRow::VisibVary),
+    Decoded(&WeatherRow::Thunder),
+    Decoded(&WeatherRow::Precip),
+    Decoded(&WeatherRow::cl1Base),
+    Decoded(&WeatherRow::cl1Top),
+    Decoded(&WeatherRow::Cl1Coverage),
+    Decoded(&WeatherRow::cl2Base),
+    Decoded(&WeatherRow::cl2Top),
+    Decoded(&WeatherRow::Cl2Coverage),
+    Decoded(&WeatherRow::t0Deg),
+    Decoded(&WeatherRow::Pressure),
+}};
+
 nlohmann::ordered_json ToJson(const WeatherRow& row) {
-  return {
-      {"ID", row.ID},
-      {"w0Dir", row.w0Dir},
-      {"w0Spd", row.w0Spd},
-      {"w0Gust", row.w0Gust},
-      {"Visibility", row.Visibility},
-      {"VisibVary", row.VisibVary},
-      {"Thunder", row.Thunder},
-      {"Precip", row.Precip},
-      {"cl1Base", row.cl1Base},
-      {"cl1Top", row.cl1Top},
-      {"Cl1Coverage", row.Cl1Coverage},
-      {"cl2Base", row.cl2Base},
-      {"cl2Top", row.cl2Top},
-      {"Cl2Coverage", row.Cl2Coverage},
-      {"t0Deg", row.t0Deg},
-      {"Pressure", row.Pressure},
-  };
+  nlohmann::ordered_json json = nlohmann::ordered_json::object();
+  for (const DecodedField& field : kDecodedFields) {
+    std::visit(
+        [&](auto member) {
+          if constexpr (!std::is_same_v<decltype(member), std::monostate>) {
+            json[field.name] = row.*member;
+          }
+        },
+        field.member);
+  }
+  return json;
 }
 
 void Flush(std::string& out) {
