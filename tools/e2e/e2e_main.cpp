@@ -477,14 +477,17 @@ void Run::LoadSample() {
   x_->Key('y', false, true);
   Say("6. Vantrel asked " + Quote(question) + "; answered Yes (Alt+Y).");
 
+  // The load ends with "Done Processing ..."; the tracking step's texts may
+  // replace that one before the label shows it, on a busy machine.
   std::optional<std::string> done;
   WaitFor(
       [&] {
-        return (done = shown_->First("Status", "Done Processing")).has_value();
+        done = shown_->First("Status", "Done Processing");
+        return done || shown_->First("Status", "Weather Engine Active");
       },
       "the load to end", seconds(60));
-  Say("7. Vantrel loaded sample.txt: its status line said " + Quote(*done) +
-      ".");
+  Say("7. Vantrel loaded sample.txt" +
+      (done ? ": its status line said " + Quote(*done) : std::string()) + ".");
 
   const std::string caption = shown_->WaitFor("Closest", "a closest station");
   Companion companion(folder_, logs_ / "check");
