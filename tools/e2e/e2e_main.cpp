@@ -650,7 +650,8 @@ void Run::RestartSimulator() {
         "the simulator did not end when its window was closed");
   const std::string closed =
       "The simulator window closed; press Weather Window when it is back";
-  WaitFor([&] { return shown_->Last("Status") == closed; },
+  // The tracking tick's "No simulator position" follows it within a second.
+  WaitFor([&] { return shown_->First("Status", closed).has_value(); },
           "Vantrel's status line to say " + Quote(closed));
   Say("14. Closed the simulator's window: fs98sim ended, and Vantrel's "
       "status line says " +
