@@ -55,34 +55,16 @@ inline void WriteFile(const std::filesystem::path& path,
   Check(static_cast<bool>(out.flush()));
 }
 
-// The first `count` lines of a text as the system's own text files end them
-// (at CR or CR LF), cut here without the readers' code so that a target can
-// check a reader against it; fewer when the text has fewer.
-inline std::vector<std::string_view> CrLines(std::string_view text,
-                                             size_t count = SIZE_MAX) {
+// The first `count` lines of a text, each ended by one of `ends` (a CR
+// followed by LF ends one line), cut here without the readers' code so that
+// a target can check a reader against it; fewer when the text has fewer.
+inline std::vector<std::string_view> LinesEndingAt(std::string_view text,
+                                                   std::string_view ends,
+                                                   size_t count) {
   std::vector<std::string_view> lines;
   size_t start = 0;
   while (lines.size() < count && start < text.size()) {
-    const size_t cr = text.find('\r', start);
-    if (cr == std::string_view::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, cr - start));
-    start = cr + 1;
-    if (start < text.size() && text[start] == '\n') ++start;
-  }
-  return lines;
-}
-
-// The same for texts whose lines may also end at a lone LF (METAR files, the
-// override files, the download links): at LF, CR LF or CR.
-inline std::vector<std::string_view> NewlineLines(std::string_view text,
-                                                  size_t count = SIZE_MAX) {
-  std::vector<std::string_view> lines;
-  size_t start = 0;
-  while (lines.size() < count && start < text.size()) {
-    const size_t end = text.find_first_of("\r\n", start);
+    const size_t end = text.find_first_of(ends, start);
     if (end == std::string_view::npos) {
       lines.push_back(text.substr(start));
       break;
@@ -94,6 +76,19 @@ inline std::vector<std::string_view> NewlineLines(std::string_view text,
     }
   }
   return lines;
+}
+
+// Lines as the system's own text files end them: at CR or CR LF.
+inline std::vector<std::string_view> CrLines(std::string_view text,
+                                             size_t count = SIZE_MAX) {
+  return LinesEndingAt(text, "\r", count);
+}
+
+// Lines of texts that may also end at a lone LF (METAR files, the override
+// files, the download links): at LF, CR LF or CR.
+inline std::vector<std::string_view> NewlineLines(std::string_view text,
+                                                  size_t count = SIZE_MAX) {
+  return LinesEndingAt(text, "\r\n", count);
 }
 
 }  // namespace vantrel::fuzzing
