@@ -164,6 +164,8 @@ class Tolm final : public QWidget {
   std::function<void()> open_download_window_;
   std::function<void()> minute_tick_;
 
+  // The controls, by what they do; each keeps the design's name as its
+  // objectName (see BuildControls).
   QLabel* status_ = nullptr;
   QLabel* closest_ = nullptr;
   QPushButton* show_strip_button_ = nullptr;
