@@ -8,8 +8,6 @@
 #include <exception>
 #include <iostream>
 #include <system_error>
-#include <type_traits>
-#include <vector>
 
 #include "briefing/briefing.h"
 #include "core/simulator_settings.h"
@@ -50,100 +48,13 @@ QLabel* MakeStatusLine(QWidget* parent, const char* name, const QString& text,
   return label;
 }
 
-// What a control of the design is, and how it looks beyond its caption and
-// place.
-enum class Look {
-  kStatusLine,
-  kButton,
-  kScrollGroup,  // the frame of the scroll settings
-  kCheckBox,     // checked until the settings say otherwise
-  kRateBox,      // the scroll rate, typed; its keys are filtered
-  kLabel,
-  kAutoLabel,  // green, framed; a click opens the download window
-};
-
-// The controls whose captions are in the window's font, which FitCaptions
-// chooses.
-bool InWindowFont(Look look) {
-  return look == Look::kButton || look == Look::kCheckBox ||
-         look == Look::kLabel;
-}
-
-struct TwipsPlace {
-  int left, top, width, height;
-};
-
-constexpr bool kInScrollGroup = true;
-
-// A control of the main window's design: the objectName, the caption (none
-// when null) and the place the tests and the user know it by, and the
-// member of the window that keeps it.
-struct ControlDesign {
-  Look look;
-  const char* name;
-  const char* caption;
-  TwipsPlace place;
-  void (*keep)(Tolm& window, QWidget* control);
-  bool in_scroll_group = false;
-};
-
-// Puts a control made from its design into the window's member for it.
-template <auto kMember>
-void Keep(Tolm& window, QWidget* control) {
-  using Control = std::remove_reference_t<decltype(window.*kMember)>;
-  window.*kMember = qobject_cast<Control>(control);
-}
-
-template <typename Control>
-Control* Placed(Control* control, const char* name, const QRect& rect) {
-  control->setObjectName(name);
-  control->setGeometry(rect);
-  return control;
-}
-
-// The control as the design has it, with `filter` watching the controls the
-// window takes input from in its own way.
-QWidget* MakeControl(const ControlDesign& design, QWidget* parent,
-                     QObject* filter) {
-  const TwipsPlace& place = design.place;
-  const QRect rect =
-      TwipsRect(place.left, place.top, place.width, place.height);
-  const char* name = design.name;
-  switch (design.look) {
-    case Look::kStatusLine:
-      return MakeStatusLine(parent, name, design.caption, rect);
-    case Look::kButton: {
-      auto* button =
-          Placed(new QPushButton(design.caption, parent), name, rect);
-      button->setAutoDefault(false);
-      return button;
-    }
-    case Look::kScrollGroup:
-      return Placed(new QGroupBox(design.caption, parent), name, rect);
-    case Look::kCheckBox: {
-      auto* box = Placed(new QCheckBox(design.caption, parent), name, rect);
-      box->setCheckState(Qt::Checked);
-      return box;
-    }
-    case Look::kRateBox: {
-      auto* line = Placed(new QLineEdit(design.caption, parent), name, rect);
-      line->installEventFilter(filter);
-      return line;
-    }
-    case Look::kLabel:
-      return Placed(new QLabel(design.caption, parent), name, rect);
-    case Look::kAutoLabel: {
-      auto* label = Placed(new QLabel(design.caption, parent), name, rect);
-      label->setFont(StatusFont());
-      label->setAlignment(Qt::AlignCenter);
-      label->setFrameStyle(QFrame::Box | QFrame::Plain);
-      label->setLineWidth(1);
-      Paint(*label, kAutoGreen, Qt::black);
-      label->installEventFilter(filter);
-      return label;
-    }
-  }
-  return nullptr;
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption,
+                        const QRect& rect) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(name);
+  button->setGeometry(rect);
+  button->setAutoDefault(false);
+  return button;
 }
 
 void EndProcessNow(int code) {
@@ -237,58 +148,52 @@ void Tolm::BuildControls() {
   setFont(dialog_font);
   Paint(*this, kWindowGrey, Qt::black);
 
-  // The design's controls in the order they are made, which is their tab
-  // and stacking order; places in twips, within the parent.
-  // clang-format off
-  static constexpr ControlDesign kShown[] = {
-      {Look::kStatusLine, "Closest", nullptr, {30, 405, 4065, 330},
-       Keep<&Tolm::closest_>},
-      {Look::kButton, "Command6", "Load Metar File", {75, 840, 1620, 330},
-       Keep<&Tolm::load_file_button_>},
-      {Look::kButton, "Command7", "Use Last Weather", {75, 1170, 1620, 330},
-       Keep<&Tolm::use_last_weather_button_>},
-      {Look::kButton, "Command5", "Weather Window", {75, 1500, 1620, 345},
-       Keep<&Tolm::weather_window_button_>},
-      {Look::kScrollGroup, "Frame1", "Scroll", {1815, 750, 1440, 1110},
-       Keep<&Tolm::scroll_group_>},
-      {Look::kCheckBox, "Check1", "Optimize", {105, 330, 1020, 195},
-       Keep<&Tolm::optimize_box_>, kInScrollGroup},
-      {Look::kRateBox, "Text1", kDefaultScrollRate, {90, 675, 375, 270},
-       Keep<&Tolm::rate_box_>, kInScrollGroup},
-      {Look::kLabel, "Label1", "Rate (1-20)", {510, 690, 885, 240},
-       Keep<&Tolm::rate_label_>, kInScrollGroup},
-      {Look::kAutoLabel, "Label2", "Auto", {3345, 840, 735, 315},
-       Keep<&Tolm::auto_label_>},
-      {Look::kButton, "Command4", "Exit", {3345, 1500, 735, 375},
-       Keep<&Tolm::exit_button_>},
-  };
-  // Below the visible area, like the strip: the strip shown in the window,
-  // the briefing for KATL scrolled, the code table built anew.
-  static constexpr ControlDesign kHidden[] = {
-      {Look::kButton, "Command1", "Command1", {1035, 2445, 1215, 495},
-       Keep<&Tolm::show_strip_button_>},
-      {Look::kButton, "Command2", "Command2", {225, 3915, 1215, 330},
-       Keep<&Tolm::brief_katl_button_>},
-      {Look::kButton, "Command3", "Command3", {2805, 3915, 1215, 345},
-       Keep<&Tolm::build_codes_button_>},
-  };
-  // clang-format on
+  closest_ =
+      MakeStatusLine(this, "Closest", QString(), TwipsRect(30, 405, 4065, 330));
+  load_file_button_ = MakeButton(this, "Command6", "Load Metar File",
+                                 TwipsRect(75, 840, 1620, 330));
+  use_last_weather_button_ = MakeButton(this, "Command7", "Use Last Weather",
+                                        TwipsRect(75, 1170, 1620, 330));
+  weather_window_button_ = MakeButton(this, "Command5", "Weather Window",
+                                      TwipsRect(75, 1500, 1620, 345));
 
-  const auto make = [this](const ControlDesign& design) {
-    QWidget* parent = this;
-    if (design.in_scroll_group) parent = scroll_group_;
-    QWidget* control = MakeControl(design, parent, this);
-    design.keep(*this, control);
-    return control;
-  };
-  std::vector<QWidget*> in_window_font;
-  for (const ControlDesign& design : kShown) {
-    QWidget* control = make(design);
-    if (InWindowFont(design.look)) in_window_font.push_back(control);
-  }
+  scroll_group_ = new QGroupBox("Scroll", this);
+  scroll_group_->setObjectName("Frame1");
+  scroll_group_->setGeometry(TwipsRect(1815, 750, 1440, 1110));
+  optimize_box_ = new QCheckBox("Optimize", scroll_group_);
+  optimize_box_->setObjectName("Check1");
+  optimize_box_->setGeometry(TwipsRect(105, 330, 1020, 195));
+  optimize_box_->setCheckState(Qt::Checked);
+  rate_box_ = new QLineEdit(kDefaultScrollRate, scroll_group_);
+  rate_box_->setObjectName("Text1");
+  rate_box_->setGeometry(TwipsRect(90, 675, 375, 270));
+  rate_box_->installEventFilter(this);
+  rate_label_ = new QLabel("Rate (1-20)", scroll_group_);
+  rate_label_->setObjectName("Label1");
+  rate_label_->setGeometry(TwipsRect(510, 690, 885, 240));
+
+  auto_label_ = new QLabel("Auto", this);
+  auto_label_->setObjectName("Label2");
+  auto_label_->setGeometry(TwipsRect(3345, 840, 735, 315));
+  auto_label_->setFont(StatusFont());
+  auto_label_->setAlignment(Qt::AlignCenter);
+  auto_label_->setFrameStyle(QFrame::Box | QFrame::Plain);
+  auto_label_->setLineWidth(1);
+  Paint(*auto_label_, kAutoGreen, Qt::black);
+  auto_label_->installEventFilter(this);
+
+  exit_button_ =
+      MakeButton(this, "Command4", "Exit", TwipsRect(3345, 1500, 735, 375));
   // The face standing in for the design's may be wider.
-  FitCaptions(*this, in_window_font);
-  for (const ControlDesign& design : kHidden) make(design);
+  FitCaptions(*this, {load_file_button_, use_last_weather_button_,
+                      weather_window_button_, optimize_box_, rate_label_,
+                      exit_button_});
+  show_strip_button_ = MakeButton(this, "Command1", "Command1",
+                                  TwipsRect(1035, 2445, 1215, 495));
+  brief_katl_button_ =
+      MakeButton(this, "Command2", "Command2", TwipsRect(225, 3915, 1215, 330));
+  build_codes_button_ = MakeButton(this, "Command3", "Command3",
+                                   TwipsRect(2805, 3915, 1215, 345));
   strip_ = new StripWidget(this, *dialogs_);
 
   tracking_timer_.setObjectName("Timer1");
