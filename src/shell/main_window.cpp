@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <span>
 #include <system_error>
 
 #include "briefing/briefing.h"
@@ -46,15 +47,6 @@ QLabel* MakeStatusLine(QWidget* parent, const char* name, const QString& text,
   label->setGeometry(rect);
   Paint(*label, Qt::black, kCyan);
   return label;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption,
-                        const QRect& rect) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(name);
-  button->setGeometry(rect);
-  button->setAutoDefault(false);
-  return button;
 }
 
 void EndProcessNow(int code) {
@@ -137,7 +129,72 @@ Tolm::~Tolm() {
   worker_.Cancel();
 }
 
+// A push button of the design: the member that keeps it, its objectName,
+// caption and place in twips, and what a click does.
+struct Tolm::ButtonDesign {
+  QPushButton* Tolm::*member;
+  const char* name;
+  const char* caption;
+  int left, top, width, height;
+  void (*click)(Tolm& window);
+};
+
+void Tolm::MakeButtons(std::span<const ButtonDesign> designs) {
+  for (const ButtonDesign& design : designs) {
+    auto* button = new QPushButton(design.caption, this);
+    button->setObjectName(design.name);
+    button->setGeometry(
+        TwipsRect(design.left, design.top, design.width, design.height));
+    button->setAutoDefault(false);
+    connect(button, &QPushButton::clicked, this,
+            [this, click = design.click] { click(*this); });
+    this->*design.member = button;
+  }
+}
+
+// The controls in the design's order, which is their tab and stacking order.
 void Tolm::BuildControls() {
+  // The buttons left of the scroll settings, Exit, and the three below the
+  // visible area (like the strip): the strip shown in the window, the
+  // briefing for KATL scrolled, the code table built anew.
+  static constexpr ButtonDesign kLeftButtons[] = {
+      {&Tolm::load_file_button_, "Command6", "Load Metar File", 75, 840, 1620,
+       330, [](Tolm& window) { window.LoadMetarFile(); }},
+      {&Tolm::use_last_weather_button_, "Command7", "Use Last Weather", 75,
+       1170, 1620, 330, [](Tolm& window) { window.UseLastWeather(); }},
+      {&Tolm::weather_window_button_, "Command5", "Weather Window", 75, 1500,
+       1620, 345, [](Tolm& window) { window.strip_->ParentWindow(); }},
+  };
+  static constexpr ButtonDesign kExitButton[] = {
+      {&Tolm::exit_button_, "Command4", "Exit", 3345, 1500, 735, 375,
+       [](Tolm& window) { window.Shutdown(); }},
+  };
+  static constexpr ButtonDesign kHiddenButtons[] = {
+      {&Tolm::show_strip_button_, "Command1", "Command1", 1035, 2445, 1215, 495,
+       [](Tolm& window) { window.strip_->ShowInMainWindow(); }},
+      {&Tolm::brief_katl_button_, "Command2", "Command2", 225, 3915, 1215, 330,
+       [](Tolm& window) { window.BriefKatl(); }},
+      {&Tolm::build_codes_button_, "Command3", "Command3", 2805, 3915, 1215,
+       345, [](Tolm& window) { window.BuildCodes(); }},
+  };
+
+  SetWindowLook();
+  closest_ =
+      MakeStatusLine(this, "Closest", QString(), TwipsRect(30, 405, 4065, 330));
+  MakeButtons(kLeftButtons);
+  BuildScrollSettings();
+  BuildAutoLabel();
+  MakeButtons(kExitButton);
+  // The face standing in for the design's may be wider.
+  FitCaptions(*this, {load_file_button_, use_last_weather_button_,
+                      weather_window_button_, optimize_box_, rate_label_,
+                      exit_button_});
+  MakeButtons(kHiddenButtons);
+  strip_ = new StripWidget(this, *dialogs_);
+  SetUpTimers();
+}
+
+void Tolm::SetWindowLook() {
   setObjectName("Tolm");
   setWindowTitle(kProgramTitle);
   setFixedSize(Pixels(4155), Pixels(1950));
@@ -147,16 +204,9 @@ void Tolm::BuildControls() {
   dialog_font.setPointSizeF(8.25);
   setFont(dialog_font);
   Paint(*this, kWindowGrey, Qt::black);
+}
 
-  closest_ =
-      MakeStatusLine(this, "Closest", QString(), TwipsRect(30, 405, 4065, 330));
-  load_file_button_ = MakeButton(this, "Command6", "Load Metar File",
-                                 TwipsRect(75, 840, 1620, 330));
-  use_last_weather_button_ = MakeButton(this, "Command7", "Use Last Weather",
-                                        TwipsRect(75, 1170, 1620, 330));
-  weather_window_button_ = MakeButton(this, "Command5", "Weather Window",
-                                      TwipsRect(75, 1500, 1620, 345));
-
+void Tolm::BuildScrollSettings() {
   scroll_group_ = new QGroupBox("Scroll", this);
   scroll_group_->setObjectName("Frame1");
   scroll_group_->setGeometry(TwipsRect(1815, 750, 1440, 1110));
@@ -171,7 +221,10 @@ void Tolm::BuildControls() {
   rate_label_ = new QLabel("Rate (1-20)", scroll_group_);
   rate_label_->setObjectName("Label1");
   rate_label_->setGeometry(TwipsRect(510, 690, 885, 240));
+}
 
+// Green and framed; a click opens the download window.
+void Tolm::BuildAutoLabel() {
   auto_label_ = new QLabel("Auto", this);
   auto_label_->setObjectName("Label2");
   auto_label_->setGeometry(TwipsRect(3345, 840, 735, 315));
@@ -181,39 +234,13 @@ void Tolm::BuildControls() {
   auto_label_->setLineWidth(1);
   Paint(*auto_label_, kAutoGreen, Qt::black);
   auto_label_->installEventFilter(this);
+}
 
-  exit_button_ =
-      MakeButton(this, "Command4", "Exit", TwipsRect(3345, 1500, 735, 375));
-  // The face standing in for the design's may be wider.
-  FitCaptions(*this, {load_file_button_, use_last_weather_button_,
-                      weather_window_button_, optimize_box_, rate_label_,
-                      exit_button_});
-  show_strip_button_ = MakeButton(this, "Command1", "Command1",
-                                  TwipsRect(1035, 2445, 1215, 495));
-  brief_katl_button_ =
-      MakeButton(this, "Command2", "Command2", TwipsRect(225, 3915, 1215, 330));
-  build_codes_button_ = MakeButton(this, "Command3", "Command3",
-                                   TwipsRect(2805, 3915, 1215, 345));
-  strip_ = new StripWidget(this, *dialogs_);
-
+void Tolm::SetUpTimers() {
   tracking_timer_.setObjectName("Timer1");
   tracking_timer_.setInterval(TrackingInterval(kTrackingInterval));
   minute_timer_.setObjectName("Timer2");
   minute_timer_.setInterval(kMinuteInterval);
-
-  connect(load_file_button_, &QPushButton::clicked, this,
-          [this] { LoadMetarFile(); });
-  connect(use_last_weather_button_, &QPushButton::clicked, this,
-          [this] { UseLastWeather(); });
-  connect(weather_window_button_, &QPushButton::clicked, this,
-          [this] { strip_->ParentWindow(); });
-  connect(exit_button_, &QPushButton::clicked, this, [this] { Shutdown(); });
-  connect(show_strip_button_, &QPushButton::clicked, this,
-          [this] { strip_->ShowInMainWindow(); });
-  connect(brief_katl_button_, &QPushButton::clicked, this,
-          [this] { BriefKatl(); });
-  connect(build_codes_button_, &QPushButton::clicked, this,
-          [this] { BuildCodes(); });
   connect(&tracking_timer_, &QTimer::timeout, this, [this] { TrackingTick(); });
   connect(&minute_timer_, &QTimer::timeout, this, [this] {
     if (minute_tick_) minute_tick_();

@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "core/host_settings.h"
@@ -138,7 +139,13 @@ class Tolm final : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  struct ButtonDesign;
   void BuildControls();
+  void MakeButtons(std::span<const ButtonDesign> designs);
+  void SetWindowLook();
+  void BuildScrollSettings();
+  void BuildAutoLabel();
+  void SetUpTimers();
   bool ReadSettingsFile();
   void ApplySettings(const ProgramSettings& settings);
   ProgramSettings CurrentSettings() const;
