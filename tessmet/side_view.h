@@ -6,6 +6,8 @@
 #include <QPoint>
 #include <QWidget>
 
+class QPainter;
+
 #include "weather_picture.h"
 
 namespace vantrel::standin {
@@ -30,8 +32,24 @@ class SideView : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  struct Layout;
+
   QRect Sky() const;
   double Y(double feet) const;
+  Layout LayOut() const;
+
+  // The passes of the drawing, from the back to the front.
+  void DrawSky(QPainter& painter, const Layout& layout) const;
+  void DrawAltitudeScale(QPainter& painter, const Layout& layout) const;
+  void DrawHaze(QPainter& painter, const Layout& layout) const;
+  void DrawPrecipitation(QPainter& painter, const Layout& layout) const;
+  void DrawCloudLayers(QPainter& painter, const Layout& layout) const;
+  void DrawTemperatureLayers(QPainter& painter, const Layout& layout) const;
+  void DrawWinds(QPainter& painter, const Layout& layout) const;
+  void DrawGround(QPainter& painter, const Layout& layout) const;
+  void DrawLabels(QPainter& painter, const Layout& layout) const;
+  void DrawNoWeatherNotice(QPainter& painter, const Layout& layout) const;
+  void DrawCaptions(QPainter& painter, const Layout& layout) const;
 
   WeatherPicture picture_;
 };

@@ -15,6 +15,7 @@
 
 #include "core/file_replacement.h"
 #include "core/program_folder.h"
+#include "core/result.h"
 #include "core/text_lines.h"
 
 namespace vantrel {
@@ -171,6 +172,140 @@ bool IsProgramOrMarker(const fs::path& relative) {
                      [&](const char* program) { return name == program; });
 }
 
+// Puts the failure of a step into `result`; true when the step failed.
+template <typename T>
+bool Failed(const Result<T>& step, PrepareResult& result) {
+  if (step.ok()) return false;
+  result.error = step.error();
+  return true;
+}
+
+// The user's folder, made with every missing folder above it.
+Result<void> MakeUserFolder(const fs::path& user) {
+  if (!user.is_absolute()) {
+    return Error("the folder for your files " + Quoted(user) +
+                 " is not an absolute path");
+  }
+  if (std::string error = MakeFolders(user); !error.empty()) {
+    return Error("cannot prepare the folder for your files: " + error);
+  }
+  return {};
+}
+
+// The installed files to copy, relative to `installed`, in a fixed order.
+Result<std::vector<fs::path>> FilesToCopy(const fs::path& installed) {
+  const auto unreadable = [&installed](const std::error_code& error) {
+    return Error("cannot read the installed files in " + Quoted(installed) +
+                 ": " + error.message());
+  };
+  std::vector<fs::path> files;
+  std::error_code error;
+  fs::recursive_directory_iterator walk(installed, error);
+  if (error) return unreadable(error);
+  for (const fs::recursive_directory_iterator end; walk != end;
+       walk.increment(error)) {
+    if (error) break;
+    const fs::path relative = walk->path().lexically_relative(installed);
+    if (walk->is_regular_file(error) && !IsProgramOrMarker(relative)) {
+      files.push_back(relative);
+    }
+  }
+  if (error) return unreadable(error);
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The user's copy of an installed file that changed since it was copied
+// (an upgrade): a copy the user left alone follows it; anything else is the
+// user's and stays.
+Result<void> FollowUpgrade(const fs::path& from, const fs::path& to,
+                           const struct stat& target,
+                           std::uint64_t copied_checksum,
+                           std::vector<std::string>& notes) {
+  const bool untouched =
+      S_ISREG(target.st_mode) && Checksum(to) == copied_checksum;
+  if (!untouched) {
+    notes.push_back("Kept " + to.string() +
+                    " as changed there; the installed " + from.string() +
+                    " differs: take from it what you need");
+    return {};
+  }
+  if (Result<void> copied = WriteCopy(to, &from, {}, {}, false); !copied.ok()) {
+    return copied;
+  }
+  notes.push_back("Updated " + to.string() + " from the installed " +
+                  from.string());
+  return {};
+}
+
+// Brings the user's copy of one installed file up to date: copied when it
+// is missing, following an upgrade when the user left it alone. Returns
+// what the record is to keep of the installed file now; its checksum is
+// read anew only when its size or time changed since the record.
+Result<CopyRecord> UpdateCopy(const fs::path& installed, const fs::path& user,
+                              const fs::path& relative, const Records& records,
+                              std::vector<std::string>& notes) {
+  const fs::path from = installed / relative;
+  const fs::path to = user / relative;
+  if (relative.has_parent_path()) {
+    if (std::string made = MakeFolders(to.parent_path()); !made.empty()) {
+      return Error("cannot prepare the folder for your files: " + made);
+    }
+  }
+  struct stat source {};
+  if (stat(from.c_str(), &source) != 0) {
+    return Error("cannot read " + Quoted(from) + ": " + SystemError(errno));
+  }
+  CopyRecord now{static_cast<std::uintmax_t>(source.st_size),
+                 ModificationNs(source), 0};
+  const auto known = records.find(relative.generic_string());
+  const bool was_copied = known != records.end();
+  const bool unchanged_since_copy = was_copied &&
+                                    known->second.size == now.size &&
+                                    known->second.mtime_ns == now.mtime_ns;
+  struct stat target {};
+  const bool missing = lstat(to.c_str(), &target) != 0 && errno == ENOENT;
+
+  if (unchanged_since_copy) {
+    now.checksum = known->second.checksum;
+  } else {
+    const std::optional<std::uint64_t> checksum = Checksum(from);
+    if (!checksum) return Error("cannot read " + Quoted(from));
+    now.checksum = *checksum;
+  }
+
+  if (missing) {
+    ReplacementOptions options;
+    options.new_file_mode = CopyMode(source);
+    if (Result<void> copied = WriteCopy(to, &from, {}, options, true);
+        !copied.ok()) {
+      return Error(copied.error());
+    }
+  } else if (!unchanged_since_copy && was_copied &&
+             known->second.checksum != now.checksum) {
+    if (Result<void> followed =
+            FollowUpgrade(from, to, target, known->second.checksum, notes);
+        !followed.ok()) {
+      return Error(followed.error());
+    }
+  }
+  return now;
+}
+
+// Writes the record when it changed; a record that is not a plain file
+// (a link) is the user's and stays.
+Result<void> WriteRecords(const fs::path& record_file, const Records& updated,
+                          const Records& before) {
+  const std::string text = RecordsText(updated);
+  struct stat record_stat {};
+  const bool record_is_link = lstat(record_file.c_str(), &record_stat) == 0 &&
+                              !S_ISREG(record_stat.st_mode);
+  if (record_is_link || text == RecordsText(before)) return {};
+  ReplacementOptions options;
+  options.fixed_mode = 0600;
+  return WriteCopy(record_file, nullptr, text, options, false);
+}
+
 }  // namespace
 
 std::optional<fs::path> UserProgramFolder(const char* xdg_data_home,
@@ -187,123 +322,21 @@ std::optional<fs::path> UserProgramFolder(const char* xdg_data_home,
 PrepareResult PrepareUserFolder(const fs::path& installed,
                                 const fs::path& user) {
   PrepareResult result;
-  if (!user.is_absolute()) {
-    result.error = "the folder for your files " + Quoted(user) +
-                   " is not an absolute path";
-    return result;
-  }
-  if (std::string error = MakeFolders(user); !error.empty()) {
-    result.error = "cannot prepare the folder for your files: " + error;
-    return result;
-  }
-
-  // The installed files to copy, in a fixed order.
-  std::vector<fs::path> files;
-  std::error_code error;
-  fs::recursive_directory_iterator walk(installed, error);
-  if (error) {
-    result.error = "cannot read the installed files in " + Quoted(installed) +
-                   ": " + error.message();
-    return result;
-  }
-  for (const fs::recursive_directory_iterator end; walk != end;
-       walk.increment(error)) {
-    if (error) break;
-    const fs::path relative = walk->path().lexically_relative(installed);
-    if (walk->is_regular_file(error) && !IsProgramOrMarker(relative)) {
-      files.push_back(relative);
-    }
-  }
-  if (error) {
-    result.error = "cannot read the installed files in " + Quoted(installed) +
-                   ": " + error.message();
-    return result;
-  }
-  std::sort(files.begin(), files.end());
+  if (Failed(MakeUserFolder(user), result)) return result;
+  const Result<std::vector<fs::path>> files = FilesToCopy(installed);
+  if (Failed(files, result)) return result;
 
   const fs::path record_file = user / kInstalledCopiesFileName;
   const Records records = ReadRecords(record_file);
   Records updated;
-  for (const fs::path& relative : files) {
-    const fs::path from = installed / relative;
-    const fs::path to = user / relative;
-    const std::string name = relative.generic_string();
-    if (relative.has_parent_path()) {
-      if (std::string made = MakeFolders(to.parent_path()); !made.empty()) {
-        result.error = "cannot prepare the folder for your files: " + made;
-        return result;
-      }
-    }
-    struct stat source {};
-    if (stat(from.c_str(), &source) != 0) {
-      result.error = "cannot read " + Quoted(from) + ": " + SystemError(errno);
-      return result;
-    }
-    CopyRecord now{static_cast<std::uintmax_t>(source.st_size),
-                   ModificationNs(source), 0};
-    const auto known = records.find(name);
-    const bool unchanged_since_copy = known != records.end() &&
-                                      known->second.size == now.size &&
-                                      known->second.mtime_ns == now.mtime_ns;
-    struct stat target {};
-    const bool missing = lstat(to.c_str(), &target) != 0 && errno == ENOENT;
-
-    if (unchanged_since_copy) {
-      now.checksum = known->second.checksum;
-    } else {
-      const std::optional<std::uint64_t> checksum = Checksum(from);
-      if (!checksum) {
-        result.error = "cannot read " + Quoted(from);
-        return result;
-      }
-      now.checksum = *checksum;
-    }
-
-    if (missing) {
-      ReplacementOptions options;
-      options.new_file_mode = CopyMode(source);
-      if (Result<void> copied = WriteCopy(to, &from, {}, options, true);
-          !copied.ok()) {
-        result.error = copied.error();
-        return result;
-      }
-    } else if (!unchanged_since_copy && known != records.end() &&
-               known->second.checksum != now.checksum) {
-      // The installed file changed (an upgrade). A copy the user left alone
-      // follows it; anything else is the user's and stays.
-      const bool untouched =
-          S_ISREG(target.st_mode) && Checksum(to) == known->second.checksum;
-      if (untouched) {
-        if (Result<void> copied = WriteCopy(to, &from, {}, {}, false);
-            !copied.ok()) {
-          result.error = copied.error();
-          return result;
-        }
-        result.notes.push_back("Updated " + to.string() +
-                               " from the installed " + from.string());
-      } else {
-        result.notes.push_back(
-            "Kept " + to.string() + " as changed there; the installed " +
-            from.string() + " differs: take from it what you need");
-      }
-    }
-    updated[name] = now;
+  for (const fs::path& relative : files.value()) {
+    const Result<CopyRecord> copied =
+        UpdateCopy(installed, user, relative, records, result.notes);
+    if (Failed(copied, result)) return result;
+    updated[relative.generic_string()] = copied.value();
   }
-
-  const std::string text = RecordsText(updated);
-  struct stat record_stat {};
-  const bool record_is_link = lstat(record_file.c_str(), &record_stat) == 0 &&
-                              !S_ISREG(record_stat.st_mode);
-  if (!record_is_link && text != RecordsText(records)) {
-    ReplacementOptions options;
-    options.fixed_mode = 0600;
-    if (Result<void> written =
-            WriteCopy(record_file, nullptr, text, options, false);
-        !written.ok()) {
-      result.error = written.error();
-      return result;
-    }
-  }
+  const Result<void> written = WriteRecords(record_file, updated, records);
+  if (!written.ok()) result.error = written.error();
   return result;
 }
 

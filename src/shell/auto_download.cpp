@@ -37,7 +37,7 @@ void AutoDownload::MinuteTick() {
 }
 
 void AutoDownload::ShowScheduleOn(bool on) {
-  QLabel& label = *main_.Label2();
+  QLabel& label = *main_.AutoLabel();
   QPalette palette = label.palette();
   palette.setColor(QPalette::WindowText, on ? QColor(0, 255, 0) : Qt::black);
   label.setPalette(palette);
@@ -95,8 +95,8 @@ bool AutoDownload::StartDownload(bool scheduled) {
         }
         main.frontend().Flush();
         main.OnWindowThread([&main, result, stop, self, scheduled] {
-          if (result.start_tracking && !main.timer1().isActive()) {
-            main.timer1().start();
+          if (result.start_tracking && !main.tracking_timer().isActive()) {
+            main.tracking_timer().start();
           }
           main.ShowStatusTip(TipOf(result));
           if (*self != nullptr && (*self)->stop_ == stop) {

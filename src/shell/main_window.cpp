@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <span>
 #include <system_error>
 
 #include "briefing/briefing.h"
@@ -46,15 +47,6 @@ QLabel* MakeStatusLine(QWidget* parent, const char* name, const QString& text,
   label->setGeometry(rect);
   Paint(*label, Qt::black, kCyan);
   return label;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption,
-                        const QRect& rect) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(name);
-  button->setGeometry(rect);
-  button->setAutoDefault(false);
-  return button;
 }
 
 void EndProcessNow(int code) {
@@ -119,7 +111,7 @@ Tolm::Tolm(Options options)
       [this](std::string_view id) { return Brief(id); },
       [this](std::string_view caption) { ShowClosest(caption); }});
   StripEnvironment strip_env{
-      TickerSettings{[this] { return text1_->text().toStdString(); },
+      TickerSettings{[this] { return rate_box_->text().toStdString(); },
                      [this] { return CurrentSettings().optimize; }},
       [this](std::string entry) { Send(std::move(entry)); }};
   strip_env.window_class = SimulatorWindowClass(folder_);
@@ -137,7 +129,72 @@ Tolm::~Tolm() {
   worker_.Cancel();
 }
 
+// A push button of the design: the member that keeps it, its objectName,
+// caption and place in twips, and what a click does.
+struct Tolm::ButtonDesign {
+  QPushButton* Tolm::*member;
+  const char* name;
+  const char* caption;
+  int left, top, width, height;
+  void (*click)(Tolm& window);
+};
+
+void Tolm::MakeButtons(std::span<const ButtonDesign> designs) {
+  for (const ButtonDesign& design : designs) {
+    auto* button = new QPushButton(design.caption, this);
+    button->setObjectName(design.name);
+    button->setGeometry(
+        TwipsRect(design.left, design.top, design.width, design.height));
+    button->setAutoDefault(false);
+    connect(button, &QPushButton::clicked, this,
+            [this, click = design.click] { click(*this); });
+    this->*design.member = button;
+  }
+}
+
+// The controls in the design's order, which is their tab and stacking order.
 void Tolm::BuildControls() {
+  // The buttons left of the scroll settings, Exit, and the three below the
+  // visible area (like the strip): the strip shown in the window, the
+  // briefing for KATL scrolled, the code table built anew.
+  static constexpr ButtonDesign kLeftButtons[] = {
+      {&Tolm::load_file_button_, "Command6", "Load Metar File", 75, 840, 1620,
+       330, [](Tolm& window) { window.LoadMetarFile(); }},
+      {&Tolm::use_last_weather_button_, "Command7", "Use Last Weather", 75,
+       1170, 1620, 330, [](Tolm& window) { window.UseLastWeather(); }},
+      {&Tolm::weather_window_button_, "Command5", "Weather Window", 75, 1500,
+       1620, 345, [](Tolm& window) { window.strip_->ParentWindow(); }},
+  };
+  static constexpr ButtonDesign kExitButton[] = {
+      {&Tolm::exit_button_, "Command4", "Exit", 3345, 1500, 735, 375,
+       [](Tolm& window) { window.Shutdown(); }},
+  };
+  static constexpr ButtonDesign kHiddenButtons[] = {
+      {&Tolm::show_strip_button_, "Command1", "Command1", 1035, 2445, 1215, 495,
+       [](Tolm& window) { window.strip_->ShowInMainWindow(); }},
+      {&Tolm::brief_katl_button_, "Command2", "Command2", 225, 3915, 1215, 330,
+       [](Tolm& window) { window.BriefKatl(); }},
+      {&Tolm::build_codes_button_, "Command3", "Command3", 2805, 3915, 1215,
+       345, [](Tolm& window) { window.BuildCodes(); }},
+  };
+
+  SetWindowLook();
+  closest_ =
+      MakeStatusLine(this, "Closest", QString(), TwipsRect(30, 405, 4065, 330));
+  MakeButtons(kLeftButtons);
+  BuildScrollSettings();
+  BuildAutoLabel();
+  MakeButtons(kExitButton);
+  // The face standing in for the design's may be wider.
+  FitCaptions(*this, {load_file_button_, use_last_weather_button_,
+                      weather_window_button_, optimize_box_, rate_label_,
+                      exit_button_});
+  MakeButtons(kHiddenButtons);
+  strip_ = new StripWidget(this, *dialogs_);
+  SetUpTimers();
+}
+
+void Tolm::SetWindowLook() {
   setObjectName("Tolm");
   setWindowTitle(kProgramTitle);
   setFixedSize(Pixels(4155), Pixels(1950));
@@ -147,77 +204,52 @@ void Tolm::BuildControls() {
   dialog_font.setPointSizeF(8.25);
   setFont(dialog_font);
   Paint(*this, kWindowGrey, Qt::black);
+}
 
-  closest_ =
-      MakeStatusLine(this, "Closest", QString(), TwipsRect(30, 405, 4065, 330));
-  command6_ = MakeButton(this, "Command6", "Load Metar File",
-                         TwipsRect(75, 840, 1620, 330));
-  command7_ = MakeButton(this, "Command7", "Use Last Weather",
-                         TwipsRect(75, 1170, 1620, 330));
-  command5_ = MakeButton(this, "Command5", "Weather Window",
-                         TwipsRect(75, 1500, 1620, 345));
+void Tolm::BuildScrollSettings() {
+  scroll_group_ = new QGroupBox("Scroll", this);
+  scroll_group_->setObjectName("Frame1");
+  scroll_group_->setGeometry(TwipsRect(1815, 750, 1440, 1110));
+  optimize_box_ = new QCheckBox("Optimize", scroll_group_);
+  optimize_box_->setObjectName("Check1");
+  optimize_box_->setGeometry(TwipsRect(105, 330, 1020, 195));
+  optimize_box_->setCheckState(Qt::Checked);
+  rate_box_ = new QLineEdit(kDefaultScrollRate, scroll_group_);
+  rate_box_->setObjectName("Text1");
+  rate_box_->setGeometry(TwipsRect(90, 675, 375, 270));
+  rate_box_->installEventFilter(this);
+  rate_label_ = new QLabel("Rate (1-20)", scroll_group_);
+  rate_label_->setObjectName("Label1");
+  rate_label_->setGeometry(TwipsRect(510, 690, 885, 240));
+}
 
-  frame1_ = new QGroupBox("Scroll", this);
-  frame1_->setObjectName("Frame1");
-  frame1_->setGeometry(TwipsRect(1815, 750, 1440, 1110));
-  check1_ = new QCheckBox("Optimize", frame1_);
-  check1_->setObjectName("Check1");
-  check1_->setGeometry(TwipsRect(105, 330, 1020, 195));
-  check1_->setCheckState(Qt::Checked);
-  text1_ = new QLineEdit(kDefaultScrollRate, frame1_);
-  text1_->setObjectName("Text1");
-  text1_->setGeometry(TwipsRect(90, 675, 375, 270));
-  text1_->installEventFilter(this);
-  label1_ = new QLabel("Rate (1-20)", frame1_);
-  label1_->setObjectName("Label1");
-  label1_->setGeometry(TwipsRect(510, 690, 885, 240));
+// Green and framed; a click opens the download window.
+void Tolm::BuildAutoLabel() {
+  auto_label_ = new QLabel("Auto", this);
+  auto_label_->setObjectName("Label2");
+  auto_label_->setGeometry(TwipsRect(3345, 840, 735, 315));
+  auto_label_->setFont(StatusFont());
+  auto_label_->setAlignment(Qt::AlignCenter);
+  auto_label_->setFrameStyle(QFrame::Box | QFrame::Plain);
+  auto_label_->setLineWidth(1);
+  Paint(*auto_label_, kAutoGreen, Qt::black);
+  auto_label_->installEventFilter(this);
+}
 
-  label2_ = new QLabel("Auto", this);
-  label2_->setObjectName("Label2");
-  label2_->setGeometry(TwipsRect(3345, 840, 735, 315));
-  label2_->setFont(StatusFont());
-  label2_->setAlignment(Qt::AlignCenter);
-  label2_->setFrameStyle(QFrame::Box | QFrame::Plain);
-  label2_->setLineWidth(1);
-  Paint(*label2_, kAutoGreen, Qt::black);
-  label2_->installEventFilter(this);
-
-  command4_ =
-      MakeButton(this, "Command4", "Exit", TwipsRect(3345, 1500, 735, 375));
-  // The face standing in for the design's may be wider.
-  FitCaptions(*this,
-              {command6_, command7_, command5_, check1_, label1_, command4_});
-  command1_ = MakeButton(this, "Command1", "Command1",
-                         TwipsRect(1035, 2445, 1215, 495));
-  command2_ =
-      MakeButton(this, "Command2", "Command2", TwipsRect(225, 3915, 1215, 330));
-  command3_ = MakeButton(this, "Command3", "Command3",
-                         TwipsRect(2805, 3915, 1215, 345));
-  strip_ = new StripWidget(this, *dialogs_);
-
-  timer1_.setObjectName("Timer1");
-  timer1_.setInterval(TrackingInterval(kTrackingInterval));
-  timer2_.setObjectName("Timer2");
-  timer2_.setInterval(kMinuteInterval);
-
-  connect(command6_, &QPushButton::clicked, this, [this] { LoadMetarFile(); });
-  connect(command7_, &QPushButton::clicked, this, [this] { UseLastWeather(); });
-  connect(command5_, &QPushButton::clicked, this,
-          [this] { strip_->ParentWindow(); });
-  connect(command4_, &QPushButton::clicked, this, [this] { Shutdown(); });
-  connect(command1_, &QPushButton::clicked, this,
-          [this] { strip_->ShowInMainWindow(); });
-  connect(command2_, &QPushButton::clicked, this, [this] { BriefKatl(); });
-  connect(command3_, &QPushButton::clicked, this, [this] { BuildCodes(); });
-  connect(&timer1_, &QTimer::timeout, this, [this] { TrackingTick(); });
-  connect(&timer2_, &QTimer::timeout, this, [this] {
+void Tolm::SetUpTimers() {
+  tracking_timer_.setObjectName("Timer1");
+  tracking_timer_.setInterval(TrackingInterval(kTrackingInterval));
+  minute_timer_.setObjectName("Timer2");
+  minute_timer_.setInterval(kMinuteInterval);
+  connect(&tracking_timer_, &QTimer::timeout, this, [this] { TrackingTick(); });
+  connect(&minute_timer_, &QTimer::timeout, this, [this] {
     if (minute_tick_) minute_tick_();
   });
 }
 
 bool Tolm::Start() {
   strip_->hide();
-  timer2_.start();
+  minute_timer_.start();
   if (!ReadSettingsFile()) {
     CentreOnScreen(*this);
     show();
@@ -255,23 +287,24 @@ bool Tolm::ReadSettingsFile() {
 }
 
 void Tolm::ApplySettings(const ProgramSettings& settings) {
-  text1_->setText(QString::fromStdString(settings.scroll_rate));
-  check1_->setCheckState(settings.optimize == 0 ? Qt::Unchecked : Qt::Checked);
+  rate_box_->setText(QString::fromStdString(settings.scroll_rate));
+  optimize_box_->setCheckState(settings.optimize == 0 ? Qt::Unchecked
+                                                      : Qt::Checked);
   check_interval_ = settings.CheckInterval;
 }
 
 ProgramSettings Tolm::CurrentSettings() const {
   ProgramSettings settings;
-  settings.scroll_rate = text1_->text().toStdString();
-  settings.optimize = check1_->isChecked() ? 1 : 0;
+  settings.scroll_rate = rate_box_->text().toStdString();
+  settings.optimize = optimize_box_->isChecked() ? 1 : 0;
   settings.CheckInterval = check_interval_;
   return settings;
 }
 
 // Each of these steps may fail on its own; start-up goes on with the next.
 void Tolm::StartRemainingSteps() {
-  text1_->setText(
-      QString::fromStdString(RepairScrollRate(text1_->text().toStdString())));
+  rate_box_->setText(QString::fromStdString(
+      RepairScrollRate(rate_box_->text().toStdString())));
   // Read before the first job; from then on only jobs touch it.
   try {
     codes_ = LoadCodeTable(folder_ / kCodeTableFileName);
@@ -367,7 +400,7 @@ std::optional<std::string> Tolm::LoadAndTrack(const CancelToken& cancel) {
   const LoadResult result = LoadWeatherFile(load_, env);
   if (result.start_tracking) {
     OnWindowThread([this] {
-      if (!timer1_.isActive()) timer1_.start();
+      if (!tracking_timer_.isActive()) tracking_timer_.start();
     });
   }
   // A load that ended without new weather says why on the status line, and
@@ -479,7 +512,7 @@ void Tolm::ShowClosest(std::string_view caption) {
 }
 
 bool Tolm::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == text1_) {
+  if (watched == rate_box_) {
     if (event->type() == QEvent::KeyPress) {
       return FilterRateKey(*static_cast<QKeyEvent*>(event));
     }
@@ -490,7 +523,7 @@ bool Tolm::eventFilter(QObject* watched, QEvent* event) {
         CheckRate();
       }
     }
-  } else if (watched == label2_ &&
+  } else if (watched == auto_label_ &&
              event->type() == QEvent::MouseButtonRelease) {
     if (open_download_window_) open_download_window_();
     return true;
@@ -512,18 +545,19 @@ bool Tolm::FilterRateKey(QKeyEvent& key) const {
   for (const QChar c : typed) {
     if (c < '0' || c > '9') return true;
   }
-  const qsizetype kept = text1_->text().size() - text1_->selectedText().size();
+  const qsizetype kept =
+      rate_box_->text().size() - rate_box_->selectedText().size();
   return kept + typed.size() > kRateMaxLength;
 }
 
 void Tolm::CheckRate() {
   if (checking_rate_ || ended_) return;
   const std::optional<std::string> problem =
-      ScrollRateProblem(text1_->text().toStdString());
+      ScrollRateProblem(rate_box_->text().toStdString());
   if (!problem) return;
   checking_rate_ = true;
   dialogs_->Tell(kProgramTitle, *problem, MessageIcon::kInformation);
-  text1_->setFocus(Qt::OtherFocusReason);
+  rate_box_->setFocus(Qt::OtherFocusReason);
   checking_rate_ = false;
 }
 

@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "core/host_settings.h"
@@ -127,10 +128,10 @@ class Tolm final : public QWidget {
   // The window thread's, but for frontend(), which jobs use.
   StripWidget& strip() { return *strip_; }
   WidgetFrontend& frontend() { return frontend_; }
-  QTimer& timer1() { return timer1_; }
+  QTimer& tracking_timer() { return tracking_timer_; }
   int16_t CheckInterval() const { return check_interval_; }
   void SetCheckInterval(int16_t minutes) { check_interval_ = minutes; }
-  QLabel* Label2() const { return label2_; }
+  QLabel* AutoLabel() const { return auto_label_; }
   const std::filesystem::path& folder() const { return folder_; }
 
  protected:
@@ -138,7 +139,13 @@ class Tolm final : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  struct ButtonDesign;
   void BuildControls();
+  void MakeButtons(std::span<const ButtonDesign> designs);
+  void SetWindowLook();
+  void BuildScrollSettings();
+  void BuildAutoLabel();
+  void SetUpTimers();
   bool ReadSettingsFile();
   void ApplySettings(const ProgramSettings& settings);
   ProgramSettings CurrentSettings() const;
@@ -164,23 +171,25 @@ class Tolm final : public QWidget {
   std::function<void()> open_download_window_;
   std::function<void()> minute_tick_;
 
+  // The controls, by what they do; each keeps the design's name as its
+  // objectName (see BuildControls).
   QLabel* status_ = nullptr;
   QLabel* closest_ = nullptr;
-  QPushButton* command1_ = nullptr;
-  QPushButton* command2_ = nullptr;
-  QPushButton* command3_ = nullptr;
-  QPushButton* command4_ = nullptr;
-  QPushButton* command5_ = nullptr;
-  QPushButton* command6_ = nullptr;
-  QPushButton* command7_ = nullptr;
-  QGroupBox* frame1_ = nullptr;
-  QCheckBox* check1_ = nullptr;
-  QLineEdit* text1_ = nullptr;
-  QLabel* label1_ = nullptr;
-  QLabel* label2_ = nullptr;
+  QPushButton* show_strip_button_ = nullptr;
+  QPushButton* brief_katl_button_ = nullptr;
+  QPushButton* build_codes_button_ = nullptr;
+  QPushButton* exit_button_ = nullptr;
+  QPushButton* weather_window_button_ = nullptr;
+  QPushButton* load_file_button_ = nullptr;
+  QPushButton* use_last_weather_button_ = nullptr;
+  QGroupBox* scroll_group_ = nullptr;
+  QCheckBox* optimize_box_ = nullptr;
+  QLineEdit* rate_box_ = nullptr;
+  QLabel* rate_label_ = nullptr;
+  QLabel* auto_label_ = nullptr;
   StripWidget* strip_ = nullptr;
-  QTimer timer1_;
-  QTimer timer2_;
+  QTimer tracking_timer_;
+  QTimer minute_timer_;
 
   WidgetFrontend frontend_;
   int16_t check_interval_ = 0;

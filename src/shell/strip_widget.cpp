@@ -87,8 +87,8 @@ StripWidget::StripWidget(QWidget* parent, Dialogs& dialogs)
 StripWidget::~StripWidget() = default;
 
 void StripWidget::BuildControls() {
-  picture2_ = MakeBox(this, "Picture2", TwipsRect(30, 30, 3480, 720));
-  scroll_box_ = MakeBox(picture2_, "ScrollBox", TwipsRect(0, 0, 3480, 240));
+  black_area_ = MakeBox(this, "Picture2", TwipsRect(30, 30, 3480, 720));
+  scroll_box_ = MakeBox(black_area_, "ScrollBox", TwipsRect(0, 0, 3480, 240));
 
   // Captions stand at the top of their keys, centred across them.
   const Qt::Alignment centred = Qt::AlignHCenter | Qt::AlignTop;
@@ -96,12 +96,12 @@ void StripWidget::BuildControls() {
     const int row = i / kLettersPerRow;
     const int column = i % kLettersPerRow;
     keys_[static_cast<size_t>(i)] =
-        MakeKey(picture2_, QString("KeyPad(%1)").arg(i), QString(),
+        MakeKey(black_area_, QString("KeyPad(%1)").arg(i), QString(),
                 TwipsRect(kKeyLefts[column], kKeyTops[row], 225, 240), centred);
   }
-  keys_[kClearKey] = MakeKey(picture2_, "KeyPad(26)", "Clear",
+  keys_[kClearKey] = MakeKey(black_area_, "KeyPad(26)", "Clear",
                              TwipsRect(2895, 240, 585, 240), centred);
-  keys_[kSendKey] = MakeKey(picture2_, "KeyPad(27)", "Send",
+  keys_[kSendKey] = MakeKey(black_area_, "KeyPad(27)", "Send",
                             TwipsRect(2895, 480, 585, 240), centred);
   keys_[kEntryKey] =
       MakeKey(scroll_box_, "KeyPad(28)", "Weather for KATL...",
@@ -114,7 +114,7 @@ void StripWidget::BuildControls() {
     borders_[static_cast<size_t>(i)] = line;
   }
 
-  picture2_->installEventFilter(this);
+  black_area_->installEventFilter(this);
   scroll_box_->installEventFilter(this);
   for (QLabel* key : keys_) key->installEventFilter(this);
   for (QWidget* line : borders_) line->installEventFilter(this);
@@ -143,8 +143,8 @@ void StripWidget::SetKeypadCaptions() {
 }
 
 void StripWidget::LayOut() {
-  resize(picture2_->width() + 4, picture2_->height() + 4);
-  picture2_->move(2, 2);
+  resize(black_area_->width() + 4, black_area_->height() + 4);
+  black_area_->move(2, 2);
   const int w = width();
   const int h = height();
   borders_[0]->setGeometry(1, 1, w - 3, 1);
@@ -296,11 +296,11 @@ void StripWidget::SetEntryVisible(bool visible) {
   keys_[kEntryKey]->setVisible(visible);
 }
 
-void StripWidget::WriteOnPicture2(std::string_view text) {
-  picture2_->Print(ToQString(text));
+void StripWidget::WriteOnBlackArea(std::string_view text) {
+  black_area_->Print(ToQString(text));
 }
 
-void StripWidget::ClearPicture2() { picture2_->Clear(); }
+void StripWidget::ClearBlackArea() { black_area_->Clear(); }
 
 void StripWidget::WriteOnScrollBox(std::string_view text) {
   scroll_box_->Print(ToQString(text));

@@ -108,7 +108,7 @@ class StripWidget final : public QWidget, public TickerView, public KeypadView {
   QWidget* Border(int index) const {
     return borders_[static_cast<size_t>(index)];
   }
-  PrintedBox* Picture2() const { return picture2_; }
+  PrintedBox* BlackArea() const { return black_area_; }
   PrintedBox* ScrollBox() const { return scroll_box_; }
   const std::string& entry() const { return entry_; }
 
@@ -143,15 +143,15 @@ class StripWidget final : public QWidget, public TickerView, public KeypadView {
   int ShowOnEntryRow(std::string_view text);
 
   // TickerView
-  int Picture2Width() const override { return picture2_->width(); }
+  int BlackAreaWidth() const override { return black_area_->width(); }
   int ScrollBoxLeft() const override { return scroll_box_->x(); }
   int ScrollBoxWidth() const override { return scroll_box_->width(); }
   void MoveScrollBox(int left) override;
   void SetScrollBoxWidth(int width) override;
   int SetEntryCaption(std::string_view caption) override;
   void SetEntryVisible(bool visible) override;
-  void WriteOnPicture2(std::string_view text) override;
-  void ClearPicture2() override;
+  void WriteOnBlackArea(std::string_view text) override;
+  void ClearBlackArea() override;
   void WriteOnScrollBox(std::string_view text) override;
   void ClearScrollBox() override;
 
@@ -164,7 +164,7 @@ class StripWidget final : public QWidget, public TickerView, public KeypadView {
   void TakeStripBack() override;
 
   Dialogs& dialogs_;
-  PrintedBox* picture2_ = nullptr;
+  PrintedBox* black_area_ = nullptr;
   PrintedBox* scroll_box_ = nullptr;
   std::array<QLabel*, kKeyCount> keys_{};
   std::array<QWidget*, kBorderCount> borders_{};

@@ -29,9 +29,9 @@ void Ticker::ScrollTicker(std::string_view text) {
 
 void Ticker::StartScroll(std::string text, bool may_raise) {
   text_ = std::move(text);
-  view_.MoveScrollBox(view_.Picture2Width() + kStartGap);
+  view_.MoveScrollBox(view_.BlackAreaWidth() + kStartGap);
   view_.SetScrollBoxWidth(view_.SetEntryCaption(text_));
-  view_.WriteOnPicture2(kAquiringWeatherData);
+  view_.WriteOnBlackArea(kAquiringWeatherData);
   if (may_raise && settings_.optimize() == 1) priority_.RaisePriority();
   timer_.CallAt(timer_.Now() + std::chrono::milliseconds(kWaitingMilliseconds),
                 [this] { AfterWaiting(); });
@@ -39,7 +39,7 @@ void Ticker::StartScroll(std::string text, bool may_raise) {
 
 void Ticker::AfterWaiting() {
   if (!busy_) return;  // stopped meanwhile
-  view_.ClearPicture2();
+  view_.ClearBlackArea();
   if (TakeOverByNewerText()) return;
   x_ = view_.ScrollBoxLeft();
   view_.SetEntryVisible(false);
@@ -91,7 +91,7 @@ bool Ticker::TakeOverByNewerText() {
 void Ticker::Stop() {
   if (!busy_) return;
   newer_text_.reset();
-  view_.ClearPicture2();
+  view_.ClearBlackArea();
   Finish();
 }
 

@@ -27,7 +27,7 @@ class TickerView {
  public:
   virtual ~TickerView() = default;
 
-  virtual int Picture2Width() const = 0;
+  virtual int BlackAreaWidth() const = 0;
   virtual int ScrollBoxLeft() const = 0;
   virtual int ScrollBoxWidth() const = 0;
   virtual void MoveScrollBox(int left) = 0;
@@ -39,8 +39,8 @@ class TickerView {
   virtual void SetEntryVisible(bool visible) = 0;
 
   // Text written on the black area at its top left corner, or cleared.
-  virtual void WriteOnPicture2(std::string_view text) = 0;
-  virtual void ClearPicture2() = 0;
+  virtual void WriteOnBlackArea(std::string_view text) = 0;
+  virtual void ClearBlackArea() = 0;
   // Text written on the moving box at its top left corner, or cleared.
   virtual void WriteOnScrollBox(std::string_view text) = 0;
   virtual void ClearScrollBox() = 0;

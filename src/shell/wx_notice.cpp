@@ -24,20 +24,21 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption,
 WXNotice::WXNotice(const CustomWeather& custom)
     : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint |
                            Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      label1_(MakeLabel(this, "Label1", "Custom Wind File in Use",
-                        TwipsRect(1365, 240, 2925, 570))),
-      label2_(MakeLabel(this, "Label2", "Custom Temperature File in Use.",
-                        TwipsRect(975, 525, 3690, 570))) {
+      wind_label_(MakeLabel(this, "Label1", "Custom Wind File in Use",
+                            TwipsRect(1365, 240, 2925, 570))),
+      temperature_label_(MakeLabel(this, "Label2",
+                                   "Custom Temperature File in Use.",
+                                   TwipsRect(975, 525, 3690, 570))) {
   setObjectName("WXNotice");
   setWindowTitle("Custom Weather");
   setAttribute(Qt::WA_DeleteOnClose);
   setFixedSize(Pixels(5430), Pixels(1560));
-  if (custom.CustomWindInUse) label1_->show();
-  if (custom.CustomTempInUse) label2_->show();
+  if (custom.CustomWindInUse) wind_label_->show();
+  if (custom.CustomTempInUse) temperature_label_->show();
   CentreOnScreen(*this);
-  timer1_.setSingleShot(true);
-  connect(&timer1_, &QTimer::timeout, this, &QWidget::close);
-  timer1_.start(kShowMilliseconds);
+  close_timer_.setSingleShot(true);
+  connect(&close_timer_, &QTimer::timeout, this, &QWidget::close);
+  close_timer_.start(kShowMilliseconds);
 }
 
 WXNotice* ShowWXNotice(const CustomWeather& custom) {

@@ -18,13 +18,13 @@ class WXNotice final : public QWidget {
 
   explicit WXNotice(const CustomWeather& custom);
 
-  QLabel* WindLabel() const { return label1_; }
-  QLabel* TemperatureLabel() const { return label2_; }
+  QLabel* WindLabel() const { return wind_label_; }
+  QLabel* TemperatureLabel() const { return temperature_label_; }
 
  private:
-  QLabel* label1_;
-  QLabel* label2_;
-  QTimer timer1_;
+  QLabel* wind_label_;
+  QLabel* temperature_label_;
+  QTimer close_timer_;
 };
 
 // Opens the notice for the overrides in use; it deletes itself on closing.

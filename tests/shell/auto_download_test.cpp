@@ -77,7 +77,7 @@ class AutoDownloadTest : public ::testing::Test {
       }
       if (download->isVisible()) download->hide();
     });
-    QTest::mouseClick(window_->Label2(), Qt::LeftButton);
+    QTest::mouseClick(window_->AutoLabel(), Qt::LeftButton);
   }
 
   int64_t StoredRows() const {
@@ -113,7 +113,7 @@ class AutoDownloadTest : public ::testing::Test {
 
   QLabel& Status() { return *window_->findChild<QLabel*>("Status"); }
   QColor AutoTextColour() {
-    return window_->Label2()->palette().color(QPalette::WindowText);
+    return window_->AutoLabel()->palette().color(QPalette::WindowText);
   }
 
   StandinFolder folder_;
@@ -129,7 +129,7 @@ TEST_F(AutoDownloadTest, GetNowDownloadsLoadsAndAppliesTheClosestStation) {
   EXPECT_EQ(server_.requests(), 1);
   EXPECT_NE(MetarFile().find("KATL 161152Z"), std::string::npos);
   EXPECT_GT(StoredRows(), 20);
-  EXPECT_TRUE(window_->timer1().isActive());
+  EXPECT_TRUE(window_->tracking_timer().isActive());
   EXPECT_EQ(window_->tracking().CurrentStation(), "KATL");
   EXPECT_FALSE(folder_.CallsOf("upd_temps").empty());
   EXPECT_EQ(AutoTextColour(), QColor(Qt::black));
@@ -186,7 +186,7 @@ TEST_F(AutoDownloadTest, AutoOpensTheDownloadWindowWhileADownloadRuns) {
     shown_again = auto_->window()->isVisible();
     auto_->window()->hide();
   });
-  QTest::mouseClick(window_->Label2(), Qt::LeftButton);
+  QTest::mouseClick(window_->AutoLabel(), Qt::LeftButton);
   EXPECT_TRUE(shown_again);
   EXPECT_FALSE(window_->JobsDone()) << "the download still runs";
 
@@ -214,7 +214,7 @@ TEST_F(AutoDownloadTest, DeactivateAndTheCloseBoxStopADownloadAtOnce) {
         << "Get Now! waits for the running download";
     if (close_box) {
       QTimer::singleShot(0, [this] { auto_->window()->close(); });
-      QTest::mouseClick(window_->Label2(), Qt::LeftButton);
+      QTest::mouseClick(window_->AutoLabel(), Qt::LeftButton);
     } else {
       ClickInDownloadWindow(0, "Deactivate");
     }

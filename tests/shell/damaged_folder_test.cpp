@@ -142,7 +142,7 @@ TEST_P(DamagedFolderTest, SaysWhyAndChangesNothing) {
       << status.toolTip().toStdString();
   EXPECT_TRUE(dialogs_->questions.empty()) << "nothing is asked";
   EXPECT_TRUE(dialogs_->messages.empty()) << "no message box";
-  EXPECT_FALSE(window->timer1().isActive());
+  EXPECT_FALSE(window->tracking_timer().isActive());
   EXPECT_EQ(Snapshot(), before);
 }
 
@@ -159,7 +159,7 @@ TEST_F(DamagedFolderTest, TheTipGoesWithTheNextLoadThatGoesThrough) {
 
   fs::rename(folder_.path() / "aside.mdb", database);
   Click(*window, Command::kLoadMetarFile);
-  EXPECT_TRUE(window->timer1().isActive());
+  EXPECT_TRUE(window->tracking_timer().isActive());
   EXPECT_TRUE(status.toolTip().isEmpty()) << status.toolTip().toStdString();
   EXPECT_EQ(window->tracking().CurrentStation(), "KATL");
 }

@@ -180,7 +180,7 @@ TEST_F(KeypadTest, SendDuringAScrollBriefsWhatWasTypedMeanwhile) {
 TEST_F(KeypadTest, PressOnTheEntryRowOrTheStripDragsIt) {
   Type("K");  // gives the entry row a width to press on
   const std::vector<QWidget*> handles = {
-      strip_.Key(kEntryKey), strip_.Picture2(), &strip_, strip_.Border(0)};
+      strip_.Key(kEntryKey), strip_.BlackArea(), &strip_, strip_.Border(0)};
   for (QWidget* handle : handles) {
     SCOPED_TRACE(handle->objectName().toStdString());
     const QPoint start = strip_.pos();
@@ -204,16 +204,16 @@ TEST_F(KeypadTest, PressOnTheEntryRowOrTheStripDragsIt) {
 
 TEST_F(KeypadTest, DragKeepsThePointerInsideTheParent) {
   strip_.move(10, 10);
-  QTest::mousePress(strip_.Picture2(), Qt::LeftButton, Qt::NoModifier,
+  QTest::mousePress(strip_.BlackArea(), Qt::LeftButton, Qt::NoModifier,
                     QPoint(5, 5));
-  const QPointF global = strip_.Picture2()->mapToGlobal(QPointF(5, 5));
+  const QPointF global = strip_.BlackArea()->mapToGlobal(QPointF(5, 5));
   QMouseEvent move(QEvent::MouseMove, QPointF(5, 5),
                    global + QPointF(-1000, 5000), Qt::NoButton, Qt::LeftButton,
                    Qt::NoModifier);
-  QApplication::sendEvent(strip_.Picture2(), &move);
+  QApplication::sendEvent(strip_.BlackArea(), &move);
   // The grip (7, 7) in the strip stays on the parent's left and bottom edges.
   EXPECT_EQ(strip_.pos(), QPoint(0 - 7, 299 - 7));
-  QTest::mouseRelease(strip_.Picture2(), Qt::LeftButton, Qt::NoModifier,
+  QTest::mouseRelease(strip_.BlackArea(), Qt::LeftButton, Qt::NoModifier,
                       QPoint(5, 5));
 }
 

@@ -190,7 +190,7 @@ TEST_F(TolmTest, StripIsHiddenLaidOutAndLabelled) {
   StripWidget& strip = window->strip();
   EXPECT_TRUE(strip.isHidden());
   EXPECT_EQ(strip.geometry(), QRect(5, 209, 236, 52));
-  EXPECT_EQ(strip.Picture2()->geometry(), QRect(2, 2, 232, 48));
+  EXPECT_EQ(strip.BlackArea()->geometry(), QRect(2, 2, 232, 48));
   EXPECT_EQ(strip.Border(0)->geometry(), QRect(1, 1, 233, 1));
   EXPECT_EQ(strip.Border(1)->geometry(), QRect(235, 0, 1, 52));
   EXPECT_EQ(strip.Border(2)->geometry(), QRect(0, 51, 236, 1));
@@ -519,8 +519,8 @@ TEST_F(TolmTest, LoadMetarFileAppliesTheClosestStation) {
   EXPECT_EQ(dialogs_->dialog_folders, std::vector<fs::path>{folder_.path()});
   ASSERT_EQ(dialogs_->questions.size(), 1u);
   EXPECT_EQ(dialogs_->questions[0].title, "Proceed?");
-  EXPECT_TRUE(window->timer1().isActive());
-  EXPECT_EQ(window->timer1().interval(), 30000);
+  EXPECT_TRUE(window->tracking_timer().isActive());
+  EXPECT_EQ(window->tracking_timer().interval(), 30000);
   EXPECT_TRUE(Find<QLabel>(*window, "Closest")->text().startsWith("KATL - "));
   EXPECT_EQ(window->tracking().CurrentStation(), "KATL");
   EXPECT_FALSE(folder_.CallsOf("upd_temps").empty());
@@ -534,7 +534,7 @@ TEST_F(TolmTest, CancelInTheFileDialogChangesNothing) {
   Find<QPushButton>(*window, "Command6")->click();
   EXPECT_TRUE(window->JobsDone());
   EXPECT_TRUE(dialogs_->questions.empty());
-  EXPECT_FALSE(window->timer1().isActive());
+  EXPECT_FALSE(window->tracking_timer().isActive());
   EXPECT_EQ(StatusText(*window), "Ready...");
   EXPECT_FALSE(folder_.LogExists());
 }
@@ -554,7 +554,7 @@ TEST_F(TolmTest, UseLastWeatherAfterARestartTracksAtOnce) {
   ASSERT_EQ(dialogs_->questions.size(), 1u);
   EXPECT_EQ(dialogs_->questions[0].text,
             "Are you sure you want to use the last weather loaded?");
-  EXPECT_TRUE(window->timer1().isActive());
+  EXPECT_TRUE(window->tracking_timer().isActive());
   EXPECT_TRUE(Find<QLabel>(*window, "Closest")->text().startsWith("KATL - "));
   EXPECT_FALSE(folder_.CallsOf("upd_temps").empty());
 }
@@ -564,7 +564,7 @@ TEST_F(TolmTest, AFailingTrackingStepReportsAndKeepsTheTimer) {
   fs::remove(folder_.LibraryPath());
   std::unique_ptr<Tolm> window = Started();
   LoadSample(*window);
-  EXPECT_TRUE(window->timer1().isActive());
+  EXPECT_TRUE(window->tracking_timer().isActive());
   EXPECT_TRUE(StatusText(*window).contains("Tessmet"))
       << StatusText(*window).toStdString();
   EXPECT_EQ(window->tracking().CurrentStation(), "");
@@ -581,7 +581,7 @@ TEST_F(TolmTest, AutoLabelOpensTheDownloadWindow) {
   std::unique_ptr<Tolm> window = Started();
   int opened = 0;
   window->SetDownloadWindowOpener([&] { ++opened; });
-  QTest::mouseClick(window->Label2(), Qt::LeftButton);
+  QTest::mouseClick(window->AutoLabel(), Qt::LeftButton);
   EXPECT_EQ(opened, 1);
 }
 
@@ -663,7 +663,7 @@ TEST_F(TolmTest, ExitBeforeAQuestionIsShownEndsWithoutIt) {
   EXPECT_EQ(exit_codes_, std::vector<int>{0});
   ASSERT_TRUE(WaitForJobs(*window, 5000));
   EXPECT_TRUE(dialogs_->questions.empty());
-  EXPECT_FALSE(window->timer1().isActive());
+  EXPECT_FALSE(window->tracking_timer().isActive());
 }
 
 // The window serves its events while a tracking step waits for a slow

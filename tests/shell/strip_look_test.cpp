@@ -15,7 +15,7 @@ class StripLookTest : public StripFixture {};
 
 TEST_F(StripLookTest, StripIsLaidOutAroundTheBlackArea) {
   EXPECT_EQ(strip_.geometry(), QRect(5, 209, 236, 52));
-  EXPECT_EQ(strip_.Picture2()->geometry(), QRect(2, 2, 232, 48));
+  EXPECT_EQ(strip_.BlackArea()->geometry(), QRect(2, 2, 232, 48));
   EXPECT_EQ(strip_.ScrollBox()->geometry(), QRect(0, 0, 232, 16));
   const QRect borders[] = {
       {1, 1, 233, 1}, {235, 0, 1, 52}, {0, 51, 236, 1}, {1, 1, 1, 49}};
@@ -25,7 +25,7 @@ TEST_F(StripLookTest, StripIsLaidOutAroundTheBlackArea) {
               QColor(128, 128, 128));
   }
   EXPECT_EQ(strip_.palette().color(QPalette::Window), QColor(224, 224, 224));
-  EXPECT_EQ(strip_.Picture2()->palette().color(QPalette::Window),
+  EXPECT_EQ(strip_.BlackArea()->palette().color(QPalette::Window),
             QColor(Qt::black));
 }
 
@@ -34,7 +34,7 @@ TEST_F(StripLookTest, KeysStandInTheirRowsWithTheirCaptions) {
   for (int i = 0; i < 26; ++i) {
     SCOPED_TRACE(i);
     QLabel* key = strip_.Key(i);
-    EXPECT_EQ(key->parentWidget(), strip_.Picture2());
+    EXPECT_EQ(key->parentWidget(), strip_.BlackArea());
     EXPECT_EQ(key->geometry(),
               QRect(lefts[i % 13], 16 + 16 * (i / 13), 15, 16));
     EXPECT_EQ(key->text(), QString(QChar('A' + i)));

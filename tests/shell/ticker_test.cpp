@@ -19,7 +19,7 @@ struct Frame {
   long wait;
   int box_left;
   int box_width;
-  QString on_picture2;
+  QString on_black_area;
   QString on_box;
   bool entry_visible;
   bool busy;
@@ -31,7 +31,7 @@ class TickerTest : public StripFixture {
     timer_.on_wait = [this](size_t) {
       frames_.push_back(
           {timer_.waits.back(), strip_.ScrollBox()->x(),
-           strip_.ScrollBox()->width(), strip_.Picture2()->printed(),
+           strip_.ScrollBox()->width(), strip_.BlackArea()->printed(),
            strip_.ScrollBox()->printed(),
            strip_.Key(kEntryKey)->isVisibleTo(&strip_), strip_.TickerBusy()});
     };
@@ -43,7 +43,7 @@ class TickerTest : public StripFixture {
     EXPECT_TRUE(strip_.Key(kEntryKey)->isVisibleTo(&strip_));
     EXPECT_EQ(strip_.Key(kEntryKey)->text(), "");
     EXPECT_EQ(strip_.entry(), "");
-    EXPECT_EQ(strip_.Picture2()->printed(), "");
+    EXPECT_EQ(strip_.BlackArea()->printed(), "");
     EXPECT_EQ(strip_.ScrollBox()->printed(), "");
   }
 
@@ -59,7 +59,7 @@ TEST_F(TickerTest, WaitsTwoSecondsThenMovesOnePixelPerStepUntilOutOfView) {
   ASSERT_EQ(frames_.size(), static_cast<size_t>(1 + 244 + w));
   const Frame& waiting = frames_.front();
   EXPECT_EQ(waiting.wait, 2000);
-  EXPECT_EQ(waiting.on_picture2, "Aquiring Weather Data...");
+  EXPECT_EQ(waiting.on_black_area, "Aquiring Weather Data...");
   EXPECT_EQ(waiting.box_left, 232 + 10);
   EXPECT_EQ(waiting.box_width, w);
   EXPECT_TRUE(waiting.busy);
@@ -68,7 +68,7 @@ TEST_F(TickerTest, WaitsTwoSecondsThenMovesOnePixelPerStepUntilOutOfView) {
     SCOPED_TRACE(i);
     EXPECT_EQ(frames_[i].wait, 4);
     EXPECT_EQ(frames_[i].box_left, 242 - static_cast<int>(i - 1));
-    EXPECT_EQ(frames_[i].on_picture2, "");
+    EXPECT_EQ(frames_[i].on_black_area, "");
     EXPECT_EQ(frames_[i].on_box, QString::fromStdString(text));
     EXPECT_FALSE(frames_[i].entry_visible);
     EXPECT_TRUE(frames_[i].busy);
@@ -83,7 +83,7 @@ TEST_F(TickerTest, AScrollReturnsAtOnceAndSaysWhenItHasEnded) {
   QSignalSpy ended(&strip_, &StripWidget::ScrollEnded);
   strip_.ScrollTicker("KATL");
   EXPECT_TRUE(strip_.TickerBusy());
-  EXPECT_EQ(strip_.Picture2()->printed(), "Aquiring Weather Data...");
+  EXPECT_EQ(strip_.BlackArea()->printed(), "Aquiring Weather Data...");
   EXPECT_EQ(timer_.waits, std::vector<long>{2000});
   EXPECT_EQ(ended.count(), 0);
   timer_.RunAll();
@@ -124,7 +124,7 @@ TEST_F(TickerTest, AStoppedScrollEndsAtOnce) {
 TEST_F(TickerTest, EmptyTextStillShowsTheWaitingText) {
   Scroll("");
   ASSERT_EQ(frames_.size(), 1u + 244u);
-  EXPECT_EQ(frames_.front().on_picture2, "Aquiring Weather Data...");
+  EXPECT_EQ(frames_.front().on_black_area, "Aquiring Weather Data...");
   EXPECT_EQ(frames_.front().wait, 2000);
   EXPECT_EQ(frames_.back().box_left, -1);
   ExpectIdle();
@@ -200,7 +200,7 @@ TEST_F(TickerTest, NewerTextTakesOverTheRunningScrollWithoutNesting) {
   timer_.on_wait = [&](size_t count) {
     frames_.push_back(
         {timer_.waits.back(), strip_.ScrollBox()->x(),
-         strip_.ScrollBox()->width(), strip_.Picture2()->printed(),
+         strip_.ScrollBox()->width(), strip_.BlackArea()->printed(),
          strip_.ScrollBox()->printed(), false, strip_.TickerBusy()});
     // Presses served during the waits: several at once, the last one wins.
     if (count == 10 || count == 11) {
@@ -220,7 +220,7 @@ TEST_F(TickerTest, NewerTextTakesOverTheRunningScrollWithoutNesting) {
   ASSERT_EQ(frames_.size(), static_cast<size_t>(11 + 1 + 244 + w));
   const Frame& restart = frames_[11];
   EXPECT_EQ(restart.wait, 2000);
-  EXPECT_EQ(restart.on_picture2, "Aquiring Weather Data...");
+  EXPECT_EQ(restart.on_black_area, "Aquiring Weather Data...");
   EXPECT_EQ(restart.box_left, 242);
   EXPECT_EQ(restart.box_width, w);
   EXPECT_EQ(frames_[12].on_box, QString::fromStdString(second));
