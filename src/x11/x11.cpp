@@ -1,9 +1,19 @@
 #include "x11/x11.h"
 
+#include <cstring>
 #include <deque>
 #include <iterator>
 
 namespace vantrel::x11 {
+
+xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
+  Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+      connection,
+      xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)),
+                      name),
+      nullptr));
+  return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+}
 
 std::vector<xcb_window_t> Children(xcb_connection_t* connection,
                                    xcb_window_t window) {

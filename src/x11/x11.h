@@ -20,6 +20,10 @@ struct FreeReply {
 template <typename T>
 using Reply = std::unique_ptr<T, FreeReply>;
 
+// The atom of that name, made when the server has none yet; XCB_ATOM_NONE
+// when the server does not answer.
+xcb_atom_t Atom(xcb_connection_t* connection, const char* name);
+
 // The children of `window`, from the bottom of the stacking order up; none
 // when the window does not exist (any more).
 std::vector<xcb_window_t> Children(xcb_connection_t* connection,

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,15 +46,6 @@ class X11Test : public ::testing::Test {
     return window;
   }
 
-  xcb_atom_t Atom(const char* name) {
-    x11::Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        connection_,
-        xcb_intern_atom(connection_, 0,
-                        static_cast<uint16_t>(std::strlen(name)), name),
-        nullptr));
-    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-  }
-
   xcb_connection_t* connection_ = nullptr;
   xcb_window_t root_ = 0;
 };
@@ -75,8 +65,8 @@ TEST_F(X11Test, WindowClassIsEmptyButPresentWhenMalformed) {
             "");
   EXPECT_EQ(
       x11::WindowClass(connection_, Make(root_, std::string("inst\0", 5))), "");
-  const xcb_window_t utf8 =
-      Make(root_, std::string("inst\0Cls\0", 9), Atom("UTF8_STRING"));
+  const xcb_window_t utf8 = Make(root_, std::string("inst\0Cls\0", 9),
+                                 x11::Atom(connection_, "UTF8_STRING"));
   EXPECT_EQ(x11::WindowClass(connection_, utf8), "");
 }
 
@@ -114,8 +104,8 @@ TEST_F(X11Test, FindClientWindowTakesTheTopmostAndSkipsMalformedClients) {
   EXPECT_EQ(x11::FindClientWindow(connection_, "Twin"), lower);
   EXPECT_EQ(x11::FindClientWindow(connection_, "twin"), 0u);
   // A window of an odd WM_CLASS type is a client: nothing under it is found.
-  const xcb_window_t odd =
-      Make(root_, std::string("y\0Odd\0", 6), Atom("UTF8_STRING"));
+  const xcb_window_t odd = Make(root_, std::string("y\0Odd\0", 6),
+                                x11::Atom(connection_, "UTF8_STRING"));
   Make(odd, std::string("z\0Hidden\0", 9));
   EXPECT_EQ(x11::FindClientWindow(connection_, "Hidden"), 0u);
 }

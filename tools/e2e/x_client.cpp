@@ -3,7 +3,6 @@
 #include <xcb/xtest.h>
 
 #include <chrono>
-#include <cstring>
 #include <stdexcept>
 #include <thread>
 
@@ -57,12 +56,7 @@ void XClient::Sync() const {
 }
 
 xcb_atom_t XClient::Atom(const char* name) const {
-  Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-      connection_,
-      xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(name)),
-                      name),
-      nullptr));
-  return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+  return x11::Atom(connection_, name);
 }
 
 std::vector<xcb_window_t> XClient::Children(xcb_window_t window) const {
