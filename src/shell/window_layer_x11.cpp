@@ -8,24 +8,17 @@
 #include <QMouseEvent>
 #include <QWidget>
 #include <algorithm>
-#include <cstdlib>
-#include <deque>
 #include <memory>
 #include <optional>
-#include <string>
-#include <vector>
 
 #include "shell/window_layer.h"
+#include "x11/x11.h"
 
 namespace vantrel {
 
 namespace {
 
-struct FreeReply {
-  void operator()(void* reply) const { std::free(reply); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeReply>;
+using x11::Reply;
 
 xcb_connection_t* Connection() {
   if (qGuiApp == nullptr) return nullptr;
@@ -33,52 +26,9 @@ xcb_connection_t* Connection() {
   return x11 != nullptr ? x11->connection() : nullptr;
 }
 
-// The class part of WM_CLASS ("instance\0class\0"); nothing when the window
-// has no WM_CLASS, which is what marks a window manager's frame.
-std::optional<std::string> WindowClass(xcb_connection_t* connection,
-                                       xcb_window_t window) {
-  constexpr uint32_t kMaxWords = 256;
-  const xcb_get_property_cookie_t cookie = xcb_get_property(
-      connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, kMaxWords);
-  Reply<xcb_get_property_reply_t> reply(
-      xcb_get_property_reply(connection, cookie, nullptr));
-  if (!reply || reply->format != 8 || reply->type == XCB_ATOM_NONE) {
-    return std::nullopt;
-  }
-  const std::string value(
-      static_cast<const char*>(xcb_get_property_value(reply.get())),
-      static_cast<size_t>(xcb_get_property_value_length(reply.get())));
-  const size_t start = value.find('\0');
-  if (start == std::string::npos) return std::string();
-  const size_t end = value.find('\0', start + 1);
-  return value.substr(start + 1, end == std::string::npos ? std::string::npos
-                                                          : end - start - 1);
-}
-
-// Children from the top of the stacking order down, as a search for a
-// window by class finds the topmost first.
-std::vector<xcb_window_t> Children(xcb_connection_t* connection,
-                                   xcb_window_t window) {
-  Reply<xcb_query_tree_reply_t> reply(xcb_query_tree_reply(
-      connection, xcb_query_tree(connection, window), nullptr));
-  if (!reply) return {};
-  const xcb_window_t* first = xcb_query_tree_children(reply.get());
-  const int count = xcb_query_tree_children_length(reply.get());
-  return std::vector<xcb_window_t>(std::make_reverse_iterator(first + count),
-                                   std::make_reverse_iterator(first));
-}
-
 // Sends what Qt has queued, so a re-parenting is done when the call returns.
 void Flush() {
   if (xcb_connection_t* connection = Connection()) xcb_flush(connection);
-}
-
-std::optional<QSize> WindowSize(xcb_connection_t* connection,
-                                xcb_window_t window) {
-  Reply<xcb_get_geometry_reply_t> reply(xcb_get_geometry_reply(
-      connection, xcb_get_geometry(connection, window), nullptr));
-  if (!reply) return std::nullopt;
-  return QSize(reply->width, reply->height);
 }
 
 // The events this program asks for on `window`, changed by `add` and
@@ -229,28 +179,7 @@ WindowLayer::~WindowLayer() {
 NativeWindow WindowLayer::FindTopLevelWindow(std::string_view class_name) {
   xcb_connection_t* connection = Connection();
   if (connection == nullptr) return 0;
-  // Client windows carry WM_CLASS; a reparenting window manager puts each in
-  // a frame without one, so the search goes down through frames only.
-  std::deque<xcb_window_t> to_visit;
-  for (xcb_screen_iterator_t screen =
-           xcb_setup_roots_iterator(xcb_get_setup(connection));
-       screen.rem > 0; xcb_screen_next(&screen)) {
-    for (xcb_window_t child : Children(connection, screen.data->root)) {
-      to_visit.push_back(child);
-    }
-  }
-  while (!to_visit.empty()) {
-    const xcb_window_t window = to_visit.front();
-    to_visit.pop_front();
-    if (std::optional<std::string> found = WindowClass(connection, window)) {
-      if (*found == class_name) return window;
-      continue;
-    }
-    for (xcb_window_t child : Children(connection, window)) {
-      to_visit.push_back(child);
-    }
-  }
-  return 0;
+  return x11::FindClientWindow(connection, class_name);
 }
 
 bool WindowLayer::Embed(QWidget& widget, NativeWindow parent,
@@ -347,7 +276,10 @@ void WindowLayer::StartMove(QWidget& widget, QPoint press_in_widget,
   std::optional<QSize> parent_size;
   xcb_connection_t* connection = Connection();
   if (host_id_ != 0 && connection != nullptr) {
-    parent_size = WindowSize(connection, static_cast<xcb_window_t>(host_id_));
+    if (const auto geometry =
+            x11::Geometry(connection, static_cast<xcb_window_t>(host_id_))) {
+      parent_size = QSize(geometry->width, geometry->height);
+    }
   } else if (widget.parentWidget() != nullptr) {
     parent_size = widget.parentWidget()->size();
   }
@@ -371,11 +303,9 @@ void WindowLayer::StartMove(QWidget& widget, QPoint press_in_widget,
 QPoint WindowLayer::Position(QWidget& widget) const {
   xcb_connection_t* connection = Connection();
   if (host_id_ == 0 || connection == nullptr) return widget.pos();
-  Reply<xcb_get_geometry_reply_t> reply(xcb_get_geometry_reply(
-      connection,
-      xcb_get_geometry(connection, static_cast<xcb_window_t>(widget.winId())),
-      nullptr));
-  return reply ? QPoint(reply->x, reply->y) : widget.pos();
+  const auto geometry =
+      x11::Geometry(connection, static_cast<xcb_window_t>(widget.winId()));
+  return geometry ? QPoint(geometry->x, geometry->y) : widget.pos();
 }
 
 void WindowLayer::MoveTo(QWidget& widget, QPoint to) {

@@ -3,21 +3,16 @@
 #include <xcb/xtest.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <stdexcept>
 #include <thread>
+
+#include "x11/x11.h"
 
 namespace vantrel::e2e {
 
 namespace {
 
-struct FreeReply {
-  void operator()(void* reply) const { std::free(reply); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeReply>;
+using x11::Reply;
 
 // Long enough for the program under test to take an event in before the
 // next one comes; a person is slower still.
@@ -61,21 +56,11 @@ void XClient::Sync() const {
 }
 
 xcb_atom_t XClient::Atom(const char* name) const {
-  Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-      connection_,
-      xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(name)),
-                      name),
-      nullptr));
-  return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+  return x11::Atom(connection_, name);
 }
 
 std::vector<xcb_window_t> XClient::Children(xcb_window_t window) const {
-  Reply<xcb_query_tree_reply_t> reply(xcb_query_tree_reply(
-      connection_, xcb_query_tree(connection_, window), nullptr));
-  if (!reply) return {};
-  const xcb_window_t* first = xcb_query_tree_children(reply.get());
-  return std::vector<xcb_window_t>(
-      first, first + xcb_query_tree_children_length(reply.get()));
+  return x11::Children(connection_, window);
 }
 
 xcb_window_t XClient::Parent(xcb_window_t window) const {
@@ -85,20 +70,7 @@ xcb_window_t XClient::Parent(xcb_window_t window) const {
 }
 
 std::string XClient::Class(xcb_window_t window) const {
-  Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-      connection_,
-      xcb_get_property(connection_, 0, window, XCB_ATOM_WM_CLASS,
-                       XCB_ATOM_STRING, 0, 256),
-      nullptr));
-  if (!reply || reply->format != 8) return {};
-  const std::string value(
-      static_cast<const char*>(xcb_get_property_value(reply.get())),
-      static_cast<size_t>(xcb_get_property_value_length(reply.get())));
-  const size_t start = value.find('\0');
-  if (start == std::string::npos) return {};
-  const size_t end = value.find('\0', start + 1);
-  return value.substr(start + 1, end == std::string::npos ? std::string::npos
-                                                          : end - start - 1);
+  return x11::WindowClass(connection_, window).value_or(std::string());
 }
 
 std::string XClient::Title(xcb_window_t window) const {
@@ -122,10 +94,10 @@ bool XClient::Viewable(xcb_window_t window) const {
 }
 
 QRect XClient::Geometry(xcb_window_t window) const {
-  Reply<xcb_get_geometry_reply_t> reply(xcb_get_geometry_reply(
-      connection_, xcb_get_geometry(connection_, window), nullptr));
-  return reply ? QRect(reply->x, reply->y, reply->width, reply->height)
-               : QRect();
+  const auto geometry = x11::Geometry(connection_, window);
+  return geometry ? QRect(geometry->x, geometry->y, geometry->width,
+                          geometry->height)
+                  : QRect();
 }
 
 QPoint XClient::OnScreen(xcb_window_t window, QPoint point) const {
