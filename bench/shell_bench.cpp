@@ -436,8 +436,8 @@ void BM_DripDownloadThroughWindow(benchmark::State& state) {
     // "Get Now!" in the download window, as the pilot presses it.
     QTimer::singleShot(0, [&] {
       DownloadWindow* download = auto_download.window();
-      download->List1->setCurrentRow(0);
-      download->Command3->click();
+      download->links_list->setCurrentRow(0);
+      download->get_now_button->click();
     });
     const Clock::time_point start = Clock::now();
     auto_download.Open();
@@ -481,15 +481,15 @@ void BM_CancelDownloadThroughWindow(benchmark::State& state) {
     const int dripped = server.bytes_dripped();
     QTimer::singleShot(0, [&] {
       DownloadWindow* download = auto_download.window();
-      download->List1->setCurrentRow(0);
-      download->Command3->click();
+      download->links_list->setCurrentRow(0);
+      download->get_now_button->click();
     });
     auto_download.Open();
     RunUntil(Clock::now(), [&] { return server.bytes_dripped() > dripped; });
     Clock::time_point click{};
     QTimer::singleShot(0, [&] {
       click = Clock::now();
-      auto_download.window()->Command2->click();
+      auto_download.window()->deactivate_button->click();
     });
     auto_download.Open();
     gaps.Add(RunUntil(click, [&] { return window->JobsDone(); }));

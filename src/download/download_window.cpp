@@ -37,14 +37,14 @@ QRect ToPixels(const Twips& twips) {
 }
 
 constexpr Twips kWindowSize{0, 0, 6585, 7065};
-constexpr Twips kList1{75, 75, 6420, 6105};
-constexpr Twips kText1{90, 6330, 345, 285};
-constexpr Twips kLabel1{465, 6360, 2145, 315};
-constexpr Twips kCommand3{2535, 6225, 990, 360};
-constexpr Twips kCommand2{3525, 6225, 990, 360};
-constexpr Twips kCommand1{4515, 6225, 990, 360};
-constexpr Twips kCommand5{5505, 6225, 990, 360};
-constexpr Twips kCommand4{60, 6705, 1500, 285};
+constexpr Twips kLinksList{75, 75, 6420, 6105};
+constexpr Twips kIntervalBox{90, 6330, 345, 285};
+constexpr Twips kIntervalLabel{465, 6360, 2145, 315};
+constexpr Twips kGetNow{2535, 6225, 990, 360};
+constexpr Twips kDeactivate{3525, 6225, 990, 360};
+constexpr Twips kActivate{4515, 6225, 990, 360};
+constexpr Twips kClose{5505, 6225, 990, 360};
+constexpr Twips kResetTimer{60, 6705, 1500, 285};
 
 // Only the digits reach the interval box; every other typed character,
 // Backspace and Enter included, is dropped. Keys that type nothing (the
@@ -72,31 +72,40 @@ DownloadWindow::DownloadWindow(DownloadState& state,
   setWindowTitle("Auto Metar Download");
   setFixedSize(ToPixels(kWindowSize).size());
 
-  List1 = new QListWidget(this);
-  List1->setGeometry(ToPixels(kList1));
-  Text1 = new QLineEdit("30", this);
-  Text1->setGeometry(ToPixels(kText1));
-  Text1->setMaxLength(2);
+  links_list = new QListWidget(this);
+  links_list->setObjectName("List1");
+  links_list->setGeometry(ToPixels(kLinksList));
+  interval_box = new QLineEdit("30", this);
+  interval_box->setObjectName("Text1");
+  interval_box->setGeometry(ToPixels(kIntervalBox));
+  interval_box->setMaxLength(2);
   // Pasted text gets the same rule as typed text.
-  Text1->setValidator(
-      new QRegularExpressionValidator(QRegularExpression("[0-9]{0,2}"), Text1));
-  Text1->installEventFilter(this);
-  Label1 = new QLabel("Check Interval (15 - 90)", this);
-  Label1->setGeometry(ToPixels(kLabel1));
+  interval_box->setValidator(new QRegularExpressionValidator(
+      QRegularExpression("[0-9]{0,2}"), interval_box));
+  interval_box->installEventFilter(this);
+  interval_label = new QLabel("Check Interval (15 - 90)", this);
+  interval_label->setObjectName("Label1");
+  interval_label->setGeometry(ToPixels(kIntervalLabel));
 
-  const auto button = [this](const char* caption, const Twips& where,
+  const auto button = [this](const char* name, const char* caption,
+                             const Twips& where,
                              void (DownloadWindow::*handler)()) {
     auto* made = new QPushButton(caption, this);
+    made->setObjectName(name);
     made->setGeometry(ToPixels(where));
     made->setAutoDefault(false);
     connect(made, &QPushButton::clicked, this, handler);
     return made;
   };
-  Command3 = button("Get Now!", kCommand3, &DownloadWindow::GetNow);
-  Command2 = button("Deactivate", kCommand2, &DownloadWindow::Deactivate);
-  Command1 = button("Activate", kCommand1, &DownloadWindow::Activate);
-  Command5 = button("Close", kCommand5, &QWidget::hide);
-  Command4 = button("Reset Timer", kCommand4, &DownloadWindow::ResetTimer);
+  get_now_button =
+      button("Command3", "Get Now!", kGetNow, &DownloadWindow::GetNow);
+  deactivate_button = button("Command2", "Deactivate", kDeactivate,
+                             &DownloadWindow::Deactivate);
+  activate_button =
+      button("Command1", "Activate", kActivate, &DownloadWindow::Activate);
+  close_button = button("Command5", "Close", kClose, &QWidget::hide);
+  reset_timer_button = button("Command4", "Reset Timer", kResetTimer,
+                              &DownloadWindow::ResetTimer);
 
   // The window's load: the links once, and the interval setting.
   LoadLinks();
@@ -104,16 +113,16 @@ DownloadWindow::DownloadWindow(DownloadState& state,
 }
 
 std::string DownloadWindow::Link(int index) const {
-  const QListWidgetItem* item = index >= 0 ? List1->item(index) : nullptr;
+  const QListWidgetItem* item = index >= 0 ? links_list->item(index) : nullptr;
   return item != nullptr ? item->text().toStdString() : std::string();
 }
 
 void DownloadWindow::LoadLinks() {
-  if (List1->count() > 0) return;
+  if (links_list->count() > 0) return;
   std::vector<std::string> links;
   vantrel::LoadLinks(links, program_folder_);
   for (const std::string& link : links) {
-    List1->addItem(QString::fromStdString(link));
+    links_list->addItem(QString::fromStdString(link));
   }
 }
 
@@ -124,10 +133,10 @@ void DownloadWindow::closeEvent(QCloseEvent* event) {
 }
 
 void DownloadWindow::ShowDownloadRunning(bool running) {
-  Command3->setEnabled(!running);
+  get_now_button->setEnabled(!running);
   const QString tip = running ? kDownloadRunningTip : QString();
-  Command3->setToolTip(tip);
-  Command2->setToolTip(tip);
+  get_now_button->setToolTip(tip);
+  deactivate_button->setToolTip(tip);
 }
 
 bool DownloadWindow::event(QEvent* event) {
@@ -136,7 +145,7 @@ bool DownloadWindow::event(QEvent* event) {
 }
 
 bool DownloadWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Text1) {
+  if (watched == interval_box) {
     if (event->type() == QEvent::KeyPress &&
         DropsKey(*static_cast<QKeyEvent*>(event))) {
       return true;
@@ -157,27 +166,27 @@ bool DownloadWindow::eventFilter(QObject* watched, QEvent* event) {
 void DownloadWindow::CheckInterval() {
   if (checking_interval_) return;
   const std::optional<std::string_view> problem =
-      IntervalProblem(Text1->text().toStdString());
+      IntervalProblem(interval_box->text().toStdString());
   if (!problem) return;
   checking_interval_ = true;
   QMessageBox::information(
       this, kProgramTitle,
       QString::fromUtf8(problem->data(), static_cast<int>(problem->size())));
   checking_interval_ = false;
-  Text1->setFocus(Qt::OtherFocusReason);
+  interval_box->setFocus(Qt::OtherFocusReason);
 }
 
 void DownloadWindow::ShowInterval() {
-  Text1->setText(QString::number(host_.CheckInterval()));
+  interval_box->setText(QString::number(host_.CheckInterval()));
 }
 
 int DownloadWindow::SelectedOrTell() {
-  const QListWidgetItem* item = List1->currentItem();
+  const QListWidgetItem* item = links_list->currentItem();
   if (item == nullptr || !item->isSelected()) {
     QMessageBox::information(this, kProgramTitle, kNotSelectedText);
     return -1;
   }
-  return List1->row(item);
+  return links_list->row(item);
 }
 
 void DownloadWindow::Activate() {
@@ -187,7 +196,7 @@ void DownloadWindow::Activate() {
   hide();
   int16_t interval = host_.CheckInterval();
   ActivateSchedule(state_, static_cast<int16_t>(selected),
-                   Text1->text().toStdString(), interval);
+                   interval_box->text().toStdString(), interval);
   host_.SetCheckInterval(interval);
 }
 

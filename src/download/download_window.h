@@ -59,14 +59,16 @@ class DownloadWindow : public QDialog {
   // to stop it.
   void ShowDownloadRunning(bool running);
 
-  QListWidget* List1 = nullptr;
-  QLineEdit* Text1 = nullptr;
-  QLabel* Label1 = nullptr;
-  QPushButton* Command1 = nullptr;  // "Activate"
-  QPushButton* Command2 = nullptr;  // "Deactivate"
-  QPushButton* Command3 = nullptr;  // "Get Now!"
-  QPushButton* Command4 = nullptr;  // "Reset Timer"
-  QPushButton* Command5 = nullptr;  // "Close"
+  // The controls, by what they do; each keeps the design's name as its
+  // objectName (List1, Text1, Label1, Command1 to Command5).
+  QListWidget* links_list = nullptr;
+  QLineEdit* interval_box = nullptr;  // the minutes between downloads
+  QLabel* interval_label = nullptr;
+  QPushButton* activate_button = nullptr;
+  QPushButton* deactivate_button = nullptr;
+  QPushButton* get_now_button = nullptr;
+  QPushButton* reset_timer_button = nullptr;
+  QPushButton* close_button = nullptr;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

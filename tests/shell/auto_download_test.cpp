@@ -70,8 +70,8 @@ class AutoDownloadTest : public ::testing::Test {
       DownloadWindow* download = auto_->window();
       ASSERT_NE(download, nullptr);
       ASSERT_TRUE(download->isVisible());
-      download->List1->setCurrentRow(row);
-      if (interval != nullptr) download->Text1->setText(interval);
+      download->links_list->setCurrentRow(row);
+      if (interval != nullptr) download->interval_box->setText(interval);
       for (QPushButton* button : download->findChildren<QPushButton*>()) {
         if (button->text() == caption) button->click();
       }
@@ -152,7 +152,8 @@ TEST_F(AutoDownloadTest, ADeadLinkKeepsTheWeatherAndSaysWhy) {
 
 TEST_F(AutoDownloadTest, TheScheduleFetchesAtEachFifteenthTick) {
   window_->SetCheckInterval(30);
-  QTimer::singleShot(0, [this] { auto_->window()->Text1->setText("15"); });
+  QTimer::singleShot(0,
+                     [this] { auto_->window()->interval_box->setText("15"); });
   ClickInDownloadWindow(0, "Activate");
   EXPECT_EQ(window_->CheckInterval(), 15);
   EXPECT_EQ(AutoTextColour(), QColor(0, 255, 0));
@@ -210,7 +211,7 @@ TEST_F(AutoDownloadTest, DeactivateAndTheCloseBoxStopADownloadAtOnce) {
   const int64_t rows = StoredRows();
   for (const bool close_box : {false, true}) {
     StartEndlessDownload();
-    EXPECT_FALSE(auto_->window()->Command3->isEnabled())
+    EXPECT_FALSE(auto_->window()->get_now_button->isEnabled())
         << "Get Now! waits for the running download";
     if (close_box) {
       QTimer::singleShot(0, [this] { auto_->window()->close(); });
@@ -221,7 +222,7 @@ TEST_F(AutoDownloadTest, DeactivateAndTheCloseBoxStopADownloadAtOnce) {
     ASSERT_TRUE(QTest::qWaitFor([this] { return window_->JobsDone(); }, 5000))
         << (close_box ? "close box" : "Deactivate");
     EXPECT_FALSE(auto_->DownloadRunning());
-    EXPECT_TRUE(auto_->window()->Command3->isEnabled());
+    EXPECT_TRUE(auto_->window()->get_now_button->isEnabled());
     EXPECT_EQ(MetarFile(), "(missing)");
     EXPECT_EQ(PartFiles(), 0);
     EXPECT_EQ(StoredRows(), rows);
@@ -244,7 +245,8 @@ TEST_F(AutoDownloadTest, ExitDuringADownloadLeavesNoPartFile) {
 // next tick fetches.
 TEST_F(AutoDownloadTest, ARefusedScheduledFetchIsTriedAtTheNextTick) {
   server_.Drip("/sample.txt", sample_, 512, 100ms);  // about a second
-  QTimer::singleShot(0, [this] { auto_->window()->Text1->setText("15"); });
+  QTimer::singleShot(0,
+                     [this] { auto_->window()->interval_box->setText("15"); });
   ClickInDownloadWindow(0, "Activate");
   for (int tick = 1; tick <= 14; ++tick) auto_->MinuteTick();
   auto_->GetMetar();

@@ -57,7 +57,7 @@ class DownloadWindowTest : public ::testing::Test {
     return text;
   }
 
-  void Select(int row) { window_->List1->setCurrentRow(row); }
+  void Select(int row) { window_->links_list->setCurrentRow(row); }
 
   testing::TestFolder folder_;
   DownloadState state_;
@@ -73,14 +73,14 @@ TEST_F(DownloadWindowTest, ControlsStandAtTheirDesignPlaces) {
     QRect pixels;
     const char* caption;
   } cases[] = {
-      {window_->List1, {5, 5, 428, 407}, nullptr},
-      {window_->Text1, {6, 422, 23, 19}, nullptr},
-      {window_->Label1, {31, 424, 143, 21}, "Check Interval (15 - 90)"},
-      {window_->Command3, {169, 415, 66, 24}, "Get Now!"},
-      {window_->Command2, {235, 415, 66, 24}, "Deactivate"},
-      {window_->Command1, {301, 415, 66, 24}, "Activate"},
-      {window_->Command5, {367, 415, 66, 24}, "Close"},
-      {window_->Command4, {4, 447, 100, 19}, "Reset Timer"},
+      {window_->links_list, {5, 5, 428, 407}, nullptr},
+      {window_->interval_box, {6, 422, 23, 19}, nullptr},
+      {window_->interval_label, {31, 424, 143, 21}, "Check Interval (15 - 90)"},
+      {window_->get_now_button, {169, 415, 66, 24}, "Get Now!"},
+      {window_->deactivate_button, {235, 415, 66, 24}, "Deactivate"},
+      {window_->activate_button, {301, 415, 66, 24}, "Activate"},
+      {window_->close_button, {367, 415, 66, 24}, "Close"},
+      {window_->reset_timer_button, {4, 447, 100, 19}, "Reset Timer"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.control->geometry(), c.pixels) << c.caption;
@@ -91,13 +91,13 @@ TEST_F(DownloadWindowTest, ControlsStandAtTheirDesignPlaces) {
 }
 
 TEST_F(DownloadWindowTest, ListsTheLinksOnceAndShowsTheInterval) {
-  ASSERT_EQ(window_->List1->count(), 3);
+  ASSERT_EQ(window_->links_list->count(), 3);
   EXPECT_EQ(window_->Link(0), "http://a/one.txt");
   EXPECT_EQ(window_->Link(1), "");
   EXPECT_EQ(window_->Link(2), "http://b/{HH}Z.TXT");
   EXPECT_EQ(window_->Link(3), "");
   EXPECT_EQ(window_->Link(-1), "");
-  EXPECT_EQ(window_->Text1->text(), "45");
+  EXPECT_EQ(window_->interval_box->text(), "45");
 
   std::ofstream(folder_ / kLinksFileName, std::ios::binary) << "http://c\r\n";
   window_->show();
@@ -105,14 +105,14 @@ TEST_F(DownloadWindowTest, ListsTheLinksOnceAndShowsTheInterval) {
   EXPECT_TRUE(window_->isHidden());
   window_->LoadLinks();
   window_->show();
-  EXPECT_EQ(window_->List1->count(), 3) << "the list is read only once";
+  EXPECT_EQ(window_->links_list->count(), 3) << "the list is read only once";
   window_->hide();
 }
 
 TEST_F(DownloadWindowTest, AMissingLinksFileGivesAnEmptyList) {
   DownloadWindow empty(state_, folder_ / "nowhere", host_);
-  EXPECT_EQ(empty.List1->count(), 0);
-  EXPECT_EQ(AnswerMessage([&] { empty.Command1->click(); }),
+  EXPECT_EQ(empty.links_list->count(), 0);
+  EXPECT_EQ(AnswerMessage([&] { empty.activate_button->click(); }),
             "Vantrel: METAR file not selected in list. Make sure a valid "
             "link is selected.");
   EXPECT_FALSE(state_.AutoDownload);
@@ -120,7 +120,8 @@ TEST_F(DownloadWindowTest, AMissingLinksFileGivesAnEmptyList) {
 
 TEST_F(DownloadWindowTest, NothingSelectedTellsTheUserAndChangesNothing) {
   window_->show();
-  for (QPushButton* button : {window_->Command1, window_->Command3}) {
+  for (QPushButton* button :
+       {window_->activate_button, window_->get_now_button}) {
     EXPECT_EQ(AnswerMessage([button] { button->click(); }),
               "Vantrel: METAR file not selected in list. Make sure a valid "
               "link is selected.");
@@ -136,8 +137,8 @@ TEST_F(DownloadWindowTest, ActivateStartsTheScheduleWithTheBoxsInterval) {
   window_->show();
   Select(2);
   state_.MinuteCounter = 7;
-  window_->Text1->setText("15");
-  window_->Command1->click();
+  window_->interval_box->setText("15");
+  window_->activate_button->click();
   EXPECT_EQ(host_.indicator, std::vector<bool>{true});
   EXPECT_TRUE(window_->isHidden());
   EXPECT_TRUE(state_.AutoDownload);
@@ -147,8 +148,8 @@ TEST_F(DownloadWindowTest, ActivateStartsTheScheduleWithTheBoxsInterval) {
   EXPECT_EQ(host_.downloads, 0);
 
   window_->show();
-  window_->Text1->setText("");
-  window_->Command1->click();
+  window_->interval_box->setText("");
+  window_->activate_button->click();
   EXPECT_EQ(host_.check_interval, 15) << "an empty box keeps the interval";
 }
 
@@ -156,17 +157,17 @@ TEST_F(DownloadWindowTest, DeactivateResetAndClose) {
   state_.AutoDownload = true;
   state_.MinuteCounter = 9;
   window_->show();
-  window_->Command4->click();
+  window_->reset_timer_button->click();
   EXPECT_EQ(state_.MinuteCounter, 0);
   EXPECT_TRUE(window_->isVisible()) << "Reset Timer keeps the window open";
   state_.MinuteCounter = 4;
-  window_->Command2->click();
+  window_->deactivate_button->click();
   EXPECT_FALSE(state_.AutoDownload);
   EXPECT_EQ(state_.MinuteCounter, 0);
   EXPECT_EQ(host_.indicator, std::vector<bool>{false});
   EXPECT_TRUE(window_->isHidden());
   window_->show();
-  window_->Command5->click();
+  window_->close_button->click();
   EXPECT_TRUE(window_->isHidden());
 }
 
@@ -174,11 +175,11 @@ TEST_F(DownloadWindowTest, DeactivateResetAndClose) {
 // the other buttons leave it running.
 TEST_F(DownloadWindowTest, DeactivateAndTheCloseBoxStopTheDownload) {
   window_->show();
-  window_->Command5->click();
+  window_->close_button->click();
   window_->show();
-  window_->Command4->click();
+  window_->reset_timer_button->click();
   EXPECT_EQ(host_.stops, 0);
-  window_->Command2->click();
+  window_->deactivate_button->click();
   EXPECT_EQ(host_.stops, 1);
   window_->show();
   EXPECT_FALSE(window_->close()) << "the close box only hides the window";
@@ -188,11 +189,11 @@ TEST_F(DownloadWindowTest, DeactivateAndTheCloseBoxStopTheDownload) {
 
 TEST_F(DownloadWindowTest, ARunningDownloadIsShownAndGetNowWaits) {
   window_->ShowDownloadRunning(true);
-  EXPECT_FALSE(window_->Command3->isEnabled());
-  EXPECT_TRUE(window_->Command2->toolTip().contains("Deactivate"));
+  EXPECT_FALSE(window_->get_now_button->isEnabled());
+  EXPECT_TRUE(window_->deactivate_button->toolTip().contains("Deactivate"));
   window_->ShowDownloadRunning(false);
-  EXPECT_TRUE(window_->Command3->isEnabled());
-  EXPECT_TRUE(window_->Command2->toolTip().isEmpty());
+  EXPECT_TRUE(window_->get_now_button->isEnabled());
+  EXPECT_TRUE(window_->deactivate_button->toolTip().isEmpty());
 }
 
 TEST_F(DownloadWindowTest, GetNowFetchesTheSelectedLinkLeavingTheSchedule) {
@@ -200,7 +201,7 @@ TEST_F(DownloadWindowTest, GetNowFetchesTheSelectedLinkLeavingTheSchedule) {
   state_.MinuteCounter = 5;
   window_->show();
   Select(0);
-  window_->Command3->click();
+  window_->get_now_button->click();
   EXPECT_EQ(host_.downloads, 1);
   EXPECT_EQ(state_.SelectedLink, 0);
   EXPECT_TRUE(window_->isHidden());
@@ -212,14 +213,14 @@ TEST_F(DownloadWindowTest, GetNowFetchesTheSelectedLinkLeavingTheSchedule) {
 TEST_F(DownloadWindowTest, TheIntervalBoxTakesDigitsOnly) {
   window_->show();
   window_->activateWindow();
-  window_->Text1->setFocus();
-  window_->Text1->clear();
-  QTest::keyClicks(window_->Text1, "a1-.");
-  EXPECT_EQ(window_->Text1->text(), "1");
-  QTest::keyClicks(window_->Text1, "57");
-  EXPECT_EQ(window_->Text1->text(), "15") << "two characters at most";
-  QTest::keyClick(window_->Text1, Qt::Key_Backspace);
-  EXPECT_EQ(window_->Text1->text(), "15") << "Backspace is dropped too";
+  window_->interval_box->setFocus();
+  window_->interval_box->clear();
+  QTest::keyClicks(window_->interval_box, "a1-.");
+  EXPECT_EQ(window_->interval_box->text(), "1");
+  QTest::keyClicks(window_->interval_box, "57");
+  EXPECT_EQ(window_->interval_box->text(), "15") << "two characters at most";
+  QTest::keyClick(window_->interval_box, Qt::Key_Backspace);
+  EXPECT_EQ(window_->interval_box->text(), "15") << "Backspace is dropped too";
   window_->hide();
 }
 
@@ -235,30 +236,30 @@ TEST_F(DownloadWindowTest, LeavingTheBoxChecksTheInterval) {
       {"30", ""},
   };
   for (const auto& c : cases) {
-    window_->Text1->setText(c.text);
+    window_->interval_box->setText(c.text);
     EXPECT_EQ(AnswerMessage([this] {
                 QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
-                QApplication::sendEvent(window_->Text1, &leave);
+                QApplication::sendEvent(window_->interval_box, &leave);
               }),
               c.message)
         << c.text;
   }
   // Another window taking the focus is not the user leaving the box.
-  window_->Text1->setText("");
+  window_->interval_box->setText("");
   EXPECT_EQ(AnswerMessage([this] {
               QFocusEvent leave(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
-              QApplication::sendEvent(window_->Text1, &leave);
+              QApplication::sendEvent(window_->interval_box, &leave);
             }),
             "");
   window_->hide();
 }
 
 TEST_F(DownloadWindowTest, ActivatingTheWindowShowsTheIntervalAgain) {
-  window_->Text1->setText("77");
+  window_->interval_box->setText("77");
   host_.check_interval = 20;
   QEvent activate(QEvent::WindowActivate);
   QApplication::sendEvent(window_.get(), &activate);
-  EXPECT_EQ(window_->Text1->text(), "20");
+  EXPECT_EQ(window_->interval_box->text(), "20");
 }
 
 }  // namespace
