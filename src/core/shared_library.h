@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "core/result.h"
+
 namespace vantrel {
 
 class SharedLibrary {
@@ -68,12 +70,9 @@ struct OpenedLibrary {
   std::optional<Functions> functions;
   std::string error;
 
-  // The table, or nullptr with the reason in `*reason` (when given).
-  const Functions* Get(std::string* reason) const {
-    if (!functions) {
-      if (reason != nullptr) *reason = error;
-      return nullptr;
-    }
+  // The table, or why there is none.
+  Result<const Functions*> Get() const {
+    if (!functions) return Error(error);
     return &*functions;
   }
 };

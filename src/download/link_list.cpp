@@ -26,12 +26,15 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
 void LoadLinks(std::vector<std::string>& links,
                const std::filesystem::path& program_folder, std::string* why) {
   if (!links.empty()) return;
-  const std::optional<std::string> text =
-      ReadWholeFile(program_folder / kLinksFileName, why);
-  if (!text) return;
+  const Result<std::string> text =
+      ReadWholeFile(program_folder / kLinksFileName);
+  if (!text.ok()) {
+    if (why != nullptr) *why = text.error();
+    return;
+  }
   // Linux editors end lines at LF alone; no link holds a line end, so LF, CR
   // LF and CR all end a line here.
-  LineReader lines(*text, LineEnds::kAnyNewline);
+  LineReader lines(text.value(), LineEnds::kAnyNewline);
   while (const std::optional<std::string_view> line = lines.Next()) {
     links.emplace_back(Trim(*line, " \t"));
   }

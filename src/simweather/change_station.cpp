@@ -22,12 +22,13 @@ StationWeatherRead ReadFromFile(std::string_view id,
 
 }  // namespace
 
-std::optional<std::string> ChangeStation(
-    std::string_view id, const std::filesystem::path& database_file,
-    const ApplyLimits& limits, Tessmet& tessmet, Frontend& frontend) {
+Result<void> ChangeStation(std::string_view id,
+                           const std::filesystem::path& database_file,
+                           const ApplyLimits& limits, Tessmet& tessmet,
+                           Frontend& frontend) {
   // The database is let go before the simulator is called.
   const StationWeatherRead read = ReadFromFile(id, database_file);
-  if (!read.found) return read.error;
+  if (!read.found) return Error(read.error);
   return ApplyWeather(read.found->weather, read.found->cloud_types, limits,
                       tessmet, frontend);
 }
