@@ -111,7 +111,8 @@ std::string DownloadWindow::Link(int index) const {
 void DownloadWindow::LoadLinks() {
   if (List1->count() > 0) return;
   std::vector<std::string> links;
-  vantrel::LoadLinks(links, program_folder_);
+  // A missing or unreadable file leaves the list empty.
+  static_cast<void>(vantrel::LoadLinks(links, program_folder_));
   for (const std::string& link : links) {
     List1->addItem(QString::fromStdString(link));
   }

@@ -101,10 +101,11 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsFileCase{kLinksFileName,
                          [](const fs::path& folder) {
                            std::vector<std::string> links;
-                           std::string why;
-                           LoadLinks(links, folder, &why);
+                           const Result<void> loaded = LoadLinks(links, folder);
+                           EXPECT_FALSE(loaded.ok());
                            EXPECT_TRUE(links.empty());
-                           return std::string(kLinksFileName) + ": " + why;
+                           return std::string(kLinksFileName) + ": " +
+                                  loaded.error();
                          }},
         SettingsFileCase{"picked.txt",
                          [](const fs::path& folder) {
