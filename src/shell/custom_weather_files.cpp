@@ -74,6 +74,21 @@ Result<void> ReadLine(const std::vector<std::string_view>& lines, size_t index,
   return Error(line + " (" + std::string(text) + ") is out of range");
 }
 
+// Each pair of a line index and a value in turn, as ReadLine reads one; the
+// first line that cannot be read ends it.
+template <typename Value, typename... Rest>
+Result<void> ReadLines(const std::vector<std::string_view>& lines, size_t index,
+                       Value& value, Rest&&... rest) {
+  if (Result<void> taken = ReadLine(lines, index, value); !taken.ok()) {
+    return taken;
+  }
+  if constexpr (sizeof...(rest) == 0) {
+    return {};
+  } else {
+    return ReadLines(lines, std::forward<Rest>(rest)...);
+  }
+}
+
 FileState ReadTemps(const fs::path& file, CustomWeather& custom) {
   if (!IsThere(file)) return {};
   std::string text;
@@ -81,12 +96,9 @@ FileState ReadTemps(const fs::path& file, CustomWeather& custom) {
   if (!lines.ok()) return Failed(lines.error());
   CustomWeather read = custom;
   const std::vector<std::string_view>& l = lines.value();
-  Result<void> taken = ReadLine(l, 0, read.CustomT1Deg);
-  if (taken.ok()) taken = ReadLine(l, 2, read.CustomT2Deg);
-  if (taken.ok()) taken = ReadLine(l, 4, read.CustomT3Deg);
-  if (taken.ok()) taken = ReadLine(l, 1, read.CustomT1Alt);
-  if (taken.ok()) taken = ReadLine(l, 3, read.CustomT2Alt);
-  if (taken.ok()) taken = ReadLine(l, 5, read.CustomT3Alt);
+  const Result<void> taken = ReadLines(
+      l, 0, read.CustomT1Deg, 2, read.CustomT2Deg, 4, read.CustomT3Deg, 1,
+      read.CustomT1Alt, 3, read.CustomT2Alt, 5, read.CustomT3Alt);
   if (!taken.ok()) return Failed(taken.error());
   read.CustomTempInUse = true;
   custom = read;
@@ -100,13 +112,10 @@ FileState ReadWinds(const fs::path& file, CustomWeather& custom) {
   if (!lines.ok()) return Failed(lines.error());
   CustomWeather read = custom;
   const std::vector<std::string_view>& l = lines.value();
-  Result<void> taken = ReadLine(l, 0, read.CustomW0SpdLimit);
-  if (taken.ok()) taken = ReadLine(l, 2, read.CustomW1Dir);
-  if (taken.ok()) taken = ReadLine(l, 1, read.CustomW1Spd);
-  if (taken.ok()) taken = ReadLine(l, 4, read.CustomW2Dir);
-  if (taken.ok()) taken = ReadLine(l, 3, read.CustomW2Spd);
-  if (taken.ok()) taken = ReadLine(l, 6, read.CustomW3Dir);
-  if (taken.ok()) taken = ReadLine(l, 5, read.CustomW3Spd);
+  const Result<void> taken =
+      ReadLines(l, 0, read.CustomW0SpdLimit, 2, read.CustomW1Dir, 1,
+                read.CustomW1Spd, 4, read.CustomW2Dir, 3, read.CustomW2Spd, 6,
+                read.CustomW3Dir, 5, read.CustomW3Spd);
   if (!taken.ok()) return Failed(taken.error());
   read.CustomWindInUse = true;
   custom = read;
