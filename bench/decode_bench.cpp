@@ -90,8 +90,8 @@ Corpus ReadCorpus() {
   const std::string path =
       from_environment ? from_environment : VANTREL_DEFAULT_CORPUS;
   Corpus corpus;
-  if (std::optional<std::string> text = ReadWholeFile(path)) {
-    corpus.text = std::move(*text);
+  if (Result<std::string> text = ReadWholeFile(path); text.ok()) {
+    corpus.text = std::move(text).value();
     corpus.lines = SplitLines(corpus.text, LineEnds::kAnyNewline);
   }
   return corpus;

@@ -132,9 +132,10 @@ void SwitchStation(Tessmet& tessmet, benchmark::State& state) {
   const CustomWeather custom;
   benchmark::DoNotOptimize(tessmet.get_curr_lat());
   benchmark::DoNotOptimize(tessmet.get_curr_lon());
-  if (const std::optional<std::string> failure = ApplyWeather(
-          KsfoWeather(), CloudTypes{}, {settings, custom}, tessmet, frontend)) {
-    state.SkipWithError(failure->c_str());
+  if (const Result<void> applied = ApplyWeather(
+          KsfoWeather(), CloudTypes{}, {settings, custom}, tessmet, frontend);
+      !applied.ok()) {
+    state.SkipWithError(applied.error().c_str());
   }
 }
 

@@ -122,13 +122,13 @@ void Compare(benchmark::State& state, Process process, InProcess in_process) {
 }
 
 void DecodeCount(benchmark::State& state, const fs::path& corpus) {
-  const std::optional<std::string> text = ReadWholeFile(corpus);
-  if (!text) {
+  const Result<std::string> text = ReadWholeFile(corpus);
+  if (!text.ok()) {
     state.SkipWithError("the corpus cannot be read");
     return;
   }
   const std::vector<std::string_view> lines =
-      SplitLines(*text, LineEnds::kAnyNewline);
+      SplitLines(text.value(), LineEnds::kAnyNewline);
   int64_t accepted = 0;
   Compare(
       state,

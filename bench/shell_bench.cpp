@@ -155,8 +155,8 @@ struct ProgramFolderCopy {
                       std::string& source) const {
     const fs::path file = folder / name;
     std::string text;
-    if (std::optional<std::string> corpus = ReadWholeFile(CorpusPath())) {
-      text = std::move(*corpus);
+    if (Result<std::string> corpus = ReadWholeFile(CorpusPath()); corpus.ok()) {
+      text = std::move(corpus).value();
       source = "corpus";
     } else {
       text = GeneratedReports();

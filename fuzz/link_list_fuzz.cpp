@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vantrel::fuzzing::WriteFile(folder.path() / vantrel::kLinksFileName, text);
 
   std::vector<std::string> links;
-  vantrel::LoadLinks(links, folder.path());
+  Check(vantrel::LoadLinks(links, folder.path()).ok());
   const std::vector<std::string_view> lines = NewlineLines(text);
   Check(links.size() == lines.size());
   for (size_t i = 0; i < links.size(); ++i) {
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   std::vector<std::string> kept{"kept"};
-  vantrel::LoadLinks(kept, folder.path());
+  Check(vantrel::LoadLinks(kept, folder.path()).ok());
   Check(kept == std::vector<std::string>{"kept"});
 
   // Midnight and the hour after it: the hour before midnight is 23.

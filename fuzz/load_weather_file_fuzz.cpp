@@ -112,7 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool loaded = result.outcome == vantrel::LoadOutcome::kCompleted ||
                       result.outcome == vantrel::LoadOutcome::kNoWeather;
   const std::multiset<std::string> after = StoredIds(scratch.database());
-  Check(vantrel::ReadWholeFile(file) == input);
+  const vantrel::Result<std::string> kept = vantrel::ReadWholeFile(file);
+  Check(kept.ok() && kept.value() == input);
   if (loaded) {
     const std::set<std::string> reported = ReportedIds(text);
     Check(after ==

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   before.optimize = 2;
   before.CheckInterval = -3;
   ProgramSettings settings = before;
-  const bool read = vantrel::ReadProgramSettings(file, settings);
+  const bool read = vantrel::ReadProgramSettings(file, settings).ok();
 
   Check(settings.optimize >= 0 && settings.optimize <= 2);
   Check(settings.scroll_rate.find('\r') == std::string::npos);
@@ -103,11 +103,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     saved.optimize = settings.optimize != 0 ? 1 : 0;
     if (saved.CheckInterval == 0) saved.CheckInterval = 30;
     Check(vantrel::WriteProgramSettings(file, saved).ok());
-    const std::optional<std::string> written = vantrel::ReadWholeFile(file);
-    Check(written == vantrel::FormatProgramSettings(saved));
+    const vantrel::Result<std::string> written = vantrel::ReadWholeFile(file);
+    Check(written.ok() &&
+          written.value() == vantrel::FormatProgramSettings(saved));
 
     ProgramSettings next;
-    Check(vantrel::ReadProgramSettings(file, next));
+    Check(vantrel::ReadProgramSettings(file, next).ok());
     Check(Same(next, saved));
     const ino_t inode = Inode(file);
     Check(vantrel::WriteProgramSettings(file, next).ok());

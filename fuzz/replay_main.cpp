@@ -18,13 +18,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 namespace {
 
 bool Replay(const std::filesystem::path& path) {
-  const std::optional<std::string> input = vantrel::ReadWholeFile(path);
-  if (!input) {
+  const vantrel::Result<std::string> read = vantrel::ReadWholeFile(path);
+  if (!read.ok()) {
     std::cerr << "cannot read " << path << "\n";
     return false;
   }
-  LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(input->data()),
-                         input->size());
+  const std::string& input = read.value();
+  LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(input.data()),
+                         input.size());
   return true;
 }
 

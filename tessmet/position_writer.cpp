@@ -20,20 +20,18 @@ bool Holds(const std::filesystem::path& path, const std::string& line) {
       std::filesystem::file_size(path, error) != line.size() || error) {
     return false;
   }
-  const std::optional<std::string> held = ReadWholeFile(path);
-  return held && *held == line;
+  const Result<std::string> held = ReadWholeFile(path);
+  return held.ok() && held.value() == line;
 }
 
 }  // namespace
 
-bool WritePosition(const std::filesystem::path& folder,
-                   const AircraftPosition& position, std::string* why) {
+Result<void> WritePosition(const std::filesystem::path& folder,
+                           const AircraftPosition& position) {
   const std::filesystem::path target = folder / kPositionFileName;
   const std::string line = FormatPosition(position, ::getpid());
-  if (Holds(target, line)) return true;
-  const Result<void> written = WriteFileReplacing(target, line);
-  if (!written.ok() && why != nullptr) *why = written.error();
-  return written.ok();
+  if (Holds(target, line)) return {};
+  return WriteFileReplacing(target, line);
 }
 
 }  // namespace vantrel::standin

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/result.h"
 #include "position_file.h"
 
 namespace vantrel::standin {
@@ -18,10 +19,9 @@ namespace vantrel::standin {
 // reader sees the old position or the new one and two simulators never share
 // a scratch file. A link stays a link (the file it points to is replaced); a
 // device, a pipe or a folder in the file's place is refused; a file that
-// already holds the position is left alone. False when the file could not be
-// written; `why`, when given, then receives the reason.
-bool WritePosition(const std::filesystem::path& folder,
-                   const AircraftPosition& position,
-                   std::string* why = nullptr);
+// already holds the position is left alone. Fails, with the reason, when the
+// file could not be written.
+Result<void> WritePosition(const std::filesystem::path& folder,
+                           const AircraftPosition& position);
 
 }  // namespace vantrel::standin

@@ -145,7 +145,7 @@ void SimWindow::Move(double north, double east, double up) {
 void SimWindow::PublishPosition() {
   const AircraftPosition position{latitude_->value(), longitude_->value(),
                                   altitude_->value()};
-  if (WritePosition(folder_, position)) {
+  if (WritePosition(folder_, position).ok()) {
     position_status_->setText(
         tr("Published to %1").arg(QString::fromStdString(kPositionFileName)));
   } else {

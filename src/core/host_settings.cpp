@@ -35,19 +35,13 @@ ParsedHostSettings ParseHostSettings(std::string_view text) {
   return parsed;
 }
 
-std::optional<HostSettings> ReadHostSettings(const std::filesystem::path& path,
-                                             std::string* why) {
-  std::string reason;
-  const std::optional<std::string> text = ReadWholeFile(path, &reason);
-  if (!text) {
-    if (why != nullptr) *why = "cannot read " + path.string() + ": " + reason;
-    return std::nullopt;
+Result<HostSettings> ReadHostSettings(const std::filesystem::path& path) {
+  const Result<std::string> text = ReadWholeFile(path);
+  if (!text.ok()) {
+    return Error("cannot read " + path.string() + ": " + text.error());
   }
-  const ParsedHostSettings parsed = ParseHostSettings(*text);
-  if (parsed.lines_read == 0) {
-    if (why != nullptr) *why = path.string() + " is empty";
-    return std::nullopt;
-  }
+  const ParsedHostSettings parsed = ParseHostSettings(text.value());
+  if (parsed.lines_read == 0) return Error(path.string() + " is empty");
   return parsed.settings;
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/result.h"
+
 namespace vantrel {
 
 inline constexpr const char* kHostSettingsFileName = "cv98.par";
@@ -30,10 +32,9 @@ struct ParsedHostSettings {
 // be read keeps the earlier value; a later line of the same key wins.
 ParsedHostSettings ParseHostSettings(std::string_view text);
 
-// Reads the file. Nothing when it is missing, unreadable, no regular file (a
+// Reads the file. Fails when it is missing, unreadable, no regular file (a
 // named pipe, say) or has no line at all: the host product's installation is
-// then unusable, and `why`, when given, says which.
-std::optional<HostSettings> ReadHostSettings(const std::filesystem::path& path,
-                                             std::string* why = nullptr);
+// then unusable, and the reason says which.
+Result<HostSettings> ReadHostSettings(const std::filesystem::path& path);
 
 }  // namespace vantrel

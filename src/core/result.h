@@ -40,6 +40,12 @@ class [[nodiscard]] Result {
     return std::get<0>(std::move(state_));
   }
 
+  // The value, or `fallback` after a failure.
+  template <typename U>
+  T value_or(U&& fallback) const& {
+    return ok() ? std::get<0>(state_) : T(std::forward<U>(fallback));
+  }
+
   // The reason; empty when ok.
   const std::string& error() const {
     static const std::string kNone;

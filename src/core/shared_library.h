@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "core/result.h"
+
 namespace vantrel {
 
 class SharedLibrary {
@@ -32,17 +34,13 @@ class SharedLibrary {
   // The address of the exported symbol, or null when there is none.
   void* Find(const char* name) const;
 
-  // Sets `function` to the symbol `name`; false when there is none, with the
-  // reason in `error`.
+  // Sets `function` to the symbol `name`, or fails when there is none.
   template <typename Function>
-  bool Resolve(const char* name, Function& function, std::string& error) const {
+  Result<void> Resolve(const char* name, Function& function) const {
     void* symbol = Find(name);
-    if (symbol == nullptr) {
-      error = name_ + " has no " + name;
-      return false;
-    }
+    if (symbol == nullptr) return vantrel::Error(name_ + " has no " + name);
     function = reinterpret_cast<Function>(symbol);
-    return true;
+    return {};
   }
 
   // Leaves the library loaded until the process ends, also after this object
@@ -68,12 +66,9 @@ struct OpenedLibrary {
   std::optional<Functions> functions;
   std::string error;
 
-  // The table, or nullptr with the reason in `*reason` (when given).
-  const Functions* Get(std::string* reason) const {
-    if (!functions) {
-      if (reason != nullptr) *reason = error;
-      return nullptr;
-    }
+  // The table, or why there is none.
+  Result<const Functions*> Get() const {
+    if (!functions) return Error(error);
     return &*functions;
   }
 };
@@ -93,7 +88,9 @@ OpenedLibrary<Functions> OpenLibrary(const char* soname, Fill fill) {
   }
   library.KeepLoaded();
   const auto resolve = [&library, &opened](const char* name, auto& function) {
-    return library.Resolve(name, function, opened.error);
+    const Result<void> found = library.Resolve(name, function);
+    if (!found.ok()) opened.error = found.error();
+    return found.ok();
   };
   Functions functions{};
   if (fill(resolve, functions, opened.error)) opened.functions = functions;

@@ -53,9 +53,9 @@ SimulatorSettings ParseSimulatorSettings(std::string_view text) {
 }
 
 SimulatorSettings ReadSimulatorSettings(const std::filesystem::path& folder) {
-  const std::optional<std::string> text =
+  const Result<std::string> text =
       ReadWholeFile(folder / kSimulatorSettingsFileName);
-  return text ? ParseSimulatorSettings(*text) : SimulatorSettings{};
+  return text.ok() ? ParseSimulatorSettings(text.value()) : SimulatorSettings{};
 }
 
 std::string SimulatorWindowClass(const std::filesystem::path& folder) {

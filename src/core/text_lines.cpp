@@ -82,56 +82,49 @@ const char* WhatItIs(mode_t mode) {
 
 }  // namespace
 
-int OpenForReading(const std::filesystem::path& path, FileKinds kinds,
-                   std::string* why) {
+Result<int> OpenForReading(const std::filesystem::path& path, FileKinds kinds) {
   const int fd =
       ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    if (why != nullptr) *why = std::strerror(errno);
-    return -1;
-  }
+  if (fd < 0) return Error(std::strerror(errno));
   // Looked at through the descriptor, so nothing can take the file's place
   // between the look and the reading.
   struct stat info {};
   if (::fstat(fd, &info) != 0) {
-    if (why != nullptr) *why = std::strerror(errno);
+    Error error(std::strerror(errno));
     ::close(fd);
-    return -1;
+    return error;
   }
   const bool pipe_taken =
       kinds == FileKinds::kRegularFileOrPipe && S_ISFIFO(info.st_mode);
   if (!S_ISREG(info.st_mode) && !pipe_taken) {
-    if (why != nullptr) *why = WhatItIs(info.st_mode);
     ::close(fd);
-    return -1;
+    return Error(WhatItIs(info.st_mode));
   }
   // A pipe taken on purpose is then read as any pipe: each read waits for
   // its writer. (Reading never waits on a regular file.)
   if (pipe_taken) {
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-      if (why != nullptr) *why = std::strerror(errno);
+      Error error(std::strerror(errno));
       ::close(fd);
-      return -1;
+      return error;
     }
   }
   return fd;
 }
 
-std::optional<std::string> NotAFile(const std::filesystem::path& path) {
+Result<void> CheckFileOrNothing(const std::filesystem::path& path) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) {
-    return std::nullopt;
-  }
-  return WhatItIs(info.st_mode);
+  if (::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return {};
+  return Error(WhatItIs(info.st_mode));
 }
 
-std::optional<FileLineReader> FileLineReader::Open(
-    const std::filesystem::path& path, LineEnds ends, std::string* why,
-    size_t buffer_size, FileKinds kinds) {
-  const int fd = OpenForReading(path, kinds, why);
-  if (fd < 0) return std::nullopt;
-  return FileLineReader(fd, ends, buffer_size);
+Result<FileLineReader> FileLineReader::Open(const std::filesystem::path& path,
+                                            LineEnds ends, size_t buffer_size,
+                                            FileKinds kinds) {
+  const Result<int> fd = OpenForReading(path, kinds);
+  if (!fd.ok()) return Error(fd.error());
+  return FileLineReader(fd.value(), ends, buffer_size);
 }
 
 FileLineReader::FileLineReader(int fd, LineEnds ends, size_t buffer_size)
@@ -222,14 +215,11 @@ std::vector<std::string_view> SplitLines(std::string_view text, LineEnds ends) {
   return lines;
 }
 
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path,
-                                         std::string* why) {
-  const auto fail = [why](int error) -> std::optional<std::string> {
-    if (why != nullptr) *why = std::strerror(error);
-    return std::nullopt;
-  };
-  const int fd = OpenForReading(path, FileKinds::kRegularFile, why);
-  if (fd < 0) return std::nullopt;
+Result<std::string> ReadWholeFile(const std::filesystem::path& path) {
+  const auto fail = [](int error) { return Error(std::strerror(error)); };
+  const Result<int> opened = OpenForReading(path, FileKinds::kRegularFile);
+  if (!opened.ok()) return Error(opened.error());
+  const int fd = opened.value();
   struct FdCloser {
     int fd;
     ~FdCloser() { ::close(fd); }

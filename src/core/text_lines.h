@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/result.h"
+
 namespace vantrel {
 
 enum class LineEnds {
@@ -32,16 +34,15 @@ enum class FileKinds {
 // Opens `path` for reading without ever waiting in the open itself (on a
 // named pipe without a writer, say) and without making a terminal the
 // process's own. What `kinds` does not take is closed again at once, before
-// a byte is read. Returns the descriptor, which the caller closes, or -1;
-// `why`, when given, then receives the system's reason or what the file is
-// instead ("it is a named pipe, not a file").
-int OpenForReading(const std::filesystem::path& path, FileKinds kinds,
-                   std::string* why = nullptr);
+// a byte is read. Returns the descriptor, which the caller closes, or the
+// system's reason or what the file is instead ("it is a named pipe, not a
+// file").
+Result<int> OpenForReading(const std::filesystem::path& path, FileKinds kinds);
 
-// What is at `path` when something is there that no reader takes, in the
-// words OpenForReading uses; nothing for a regular file, a link to one, or
-// nothing at all.
-std::optional<std::string> NotAFile(const std::filesystem::path& path);
+// Fails, with what is at `path` in the words OpenForReading uses, when
+// something is there that no reader takes; succeeds for a regular file, a
+// link to one, or nothing at all.
+Result<void> CheckFileOrNothing(const std::filesystem::path& path);
 
 // Walks the lines of a text without copying it. The text must outlive the
 // reader and every view it hands out.
@@ -70,12 +71,12 @@ class FileLineReader {
  public:
   static constexpr size_t kBufferSize = size_t{1} << 16;
 
-  // Nothing when the file cannot be opened or is not of a kind `kinds`
-  // takes; `why`, when given, then receives the reason (OpenForReading).
-  static std::optional<FileLineReader> Open(
-      const std::filesystem::path& path, LineEnds ends,
-      std::string* why = nullptr, size_t buffer_size = kBufferSize,
-      FileKinds kinds = FileKinds::kRegularFile);
+  // Fails, with the reason (OpenForReading), when the file cannot be opened
+  // or is not of a kind `kinds` takes.
+  static Result<FileLineReader> Open(const std::filesystem::path& path,
+                                     LineEnds ends,
+                                     size_t buffer_size = kBufferSize,
+                                     FileKinds kinds = FileKinds::kRegularFile);
   FileLineReader(FileLineReader&& other) noexcept;
   FileLineReader& operator=(FileLineReader&&) = delete;
   FileLineReader(const FileLineReader&) = delete;
@@ -107,11 +108,9 @@ class FileLineReader {
 // `text` without the characters of `blanks` at either end.
 std::string_view Trim(std::string_view text, std::string_view blanks = " \t");
 
-// The whole content of a regular file, or nothing when it cannot be read or
-// is no regular file (OpenForReading). On failure `why`, when given,
-// receives the reason.
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path,
-                                         std::string* why = nullptr);
+// The whole content of a regular file, or why it cannot be read or is no
+// regular file (OpenForReading).
+Result<std::string> ReadWholeFile(const std::filesystem::path& path);
 
 // Writes all of `bytes` to the open file `fd`, going on after a short write
 // or an interrupted one. False, with errno set, when a write fails.

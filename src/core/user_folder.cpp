@@ -43,42 +43,41 @@ std::int64_t ModificationNs(const struct stat& st) {
 }
 
 // Makes sure `folder` is a folder, making it with mode 0700 when it is
-// missing; an empty text when it is one.
-std::string MakeOneFolder(const fs::path& folder) {
+// missing, or fails with why it is none.
+Result<void> MakeOneFolder(const fs::path& folder) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     struct stat st {};
     if (stat(folder.c_str(), &st) == 0) {
       if (S_ISDIR(st.st_mode)) return {};
-      return Quoted(folder) + " is not a folder";
+      return Error(Quoted(folder) + " is not a folder");
     }
     const int error = errno;
-    if (error == ELOOP) return Quoted(folder) + " is a loop of links";
+    if (error == ELOOP) return Error(Quoted(folder) + " is a loop of links");
     if (error != ENOENT) {
-      return "cannot reach " + Quoted(folder) + ": " + SystemError(error);
+      return Error("cannot reach " + Quoted(folder) + ": " +
+                   SystemError(error));
     }
     struct stat link {};
     if (lstat(folder.c_str(), &link) == 0) {
-      return Quoted(folder) + " is a link to nothing";
+      return Error(Quoted(folder) + " is a link to nothing");
     }
     if (mkdir(folder.c_str(), 0700) == 0) return {};
     // Made by another process meanwhile: look again.
     if (errno != EEXIST) {
-      return "cannot make the folder " + Quoted(folder) + ": " +
-             SystemError(errno);
+      return Error("cannot make the folder " + Quoted(folder) + ": " +
+                   SystemError(errno));
     }
   }
-  return "cannot make the folder " + Quoted(folder);
+  return Error("cannot make the folder " + Quoted(folder));
 }
 
 // Makes `folder` and every missing folder above it.
-std::string MakeFolders(const fs::path& folder) {
+Result<void> MakeFolders(const fs::path& folder) {
   fs::path partial;
   for (const fs::path& part : folder) {
     partial /= part;
     if (partial == folder.root_path()) continue;
-    if (std::string error = MakeOneFolder(partial); !error.empty()) {
-      return error;
-    }
+    if (Result<void> made = MakeOneFolder(partial); !made.ok()) return made;
   }
   return {};
 }
@@ -140,14 +139,16 @@ std::string RecordsText(const Records& records) {
 Result<void> WriteCopy(const fs::path& target, const fs::path* bytes_from,
                        const std::string& text, ReplacementOptions options,
                        bool only_if_absent) {
-  std::string why;
-  const std::optional<std::string> bytes =
-      bytes_from != nullptr ? ReadWholeFile(*bytes_from, &why) : text;
-  if (!bytes) return Error("cannot read " + Quoted(*bytes_from) + ": " + why);
+  const Result<std::string> bytes =
+      bytes_from != nullptr ? ReadWholeFile(*bytes_from) : text;
+  if (!bytes.ok()) {
+    return Error("cannot read " + Quoted(*bytes_from) + ": " + bytes.error());
+  }
   Result<FileReplacement> opened = FileReplacement::Open(target, options);
   if (!opened.ok()) return Error(opened.error());
   FileReplacement& file = opened.value();
-  if (Result<void> written = file.Write(*bytes); !written.ok()) return written;
+  if (Result<void> written = file.Write(bytes.value()); !written.ok())
+    return written;
   if (only_if_absent) {
     const Result<bool> placed = file.CommitIfAbsent();
     if (!placed.ok()) return Error(placed.error());
@@ -186,8 +187,8 @@ Result<void> MakeUserFolder(const fs::path& user) {
     return Error("the folder for your files " + Quoted(user) +
                  " is not an absolute path");
   }
-  if (std::string error = MakeFolders(user); !error.empty()) {
-    return Error("cannot prepare the folder for your files: " + error);
+  if (const Result<void> made = MakeFolders(user); !made.ok()) {
+    return Error("cannot prepare the folder for your files: " + made.error());
   }
   return {};
 }
@@ -248,8 +249,8 @@ Result<CopyRecord> UpdateCopy(const fs::path& installed, const fs::path& user,
   const fs::path from = installed / relative;
   const fs::path to = user / relative;
   if (relative.has_parent_path()) {
-    if (std::string made = MakeFolders(to.parent_path()); !made.empty()) {
-      return Error("cannot prepare the folder for your files: " + made);
+    if (const Result<void> made = MakeFolders(to.parent_path()); !made.ok()) {
+      return Error("cannot prepare the folder for your files: " + made.error());
     }
   }
   struct stat source {};

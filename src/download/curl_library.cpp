@@ -40,10 +40,10 @@ constexpr auto kFill = [](const auto& resolve, CurlLibrary& curl,
 
 }  // namespace
 
-const CurlLibrary* OpenCurlLibrary(std::string* error) {
+Result<const CurlLibrary*> OpenCurlLibrary() {
   static const OpenedLibrary<CurlLibrary> opened =
       OpenLibrary<CurlLibrary>(kCurlSoname, kFill);
-  return opened.Get(error);
+  return opened.Get();
 }
 
 }  // namespace vantrel

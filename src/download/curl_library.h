@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include "core/result.h"
+
 namespace vantrel {
 
 // The few entry points the fetch uses, with libcurl's own signatures. A test
@@ -34,9 +36,9 @@ struct CurlLibrary {
 };
 
 // libcurl, opened and initialised once for the whole process (the first call
-// does it; later calls, from any thread, share the result). nullptr when it
-// cannot be opened, with the reason in `*error`.
-const CurlLibrary* OpenCurlLibrary(std::string* error);
+// does it; later calls, from any thread, share the result), or why it cannot
+// be opened.
+Result<const CurlLibrary*> OpenCurlLibrary();
 
 }  // namespace vantrel
 

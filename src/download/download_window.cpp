@@ -120,7 +120,8 @@ std::string DownloadWindow::Link(int index) const {
 void DownloadWindow::LoadLinks() {
   if (links_list->count() > 0) return;
   std::vector<std::string> links;
-  vantrel::LoadLinks(links, program_folder_);
+  // A missing or unreadable file leaves the list empty.
+  static_cast<void>(vantrel::LoadLinks(links, program_folder_));
   for (const std::string& link : links) {
     links_list->addItem(QString::fromStdString(link));
   }

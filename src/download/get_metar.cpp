@@ -55,10 +55,13 @@ DownloadResult LoadFetched(FetchResult& fetched, LoadState& load,
   load_env.folder_lock = &lock;
   const LoadResult loaded = LoadWeatherFile(load, load_env);
   std::string install_failure;
-  if (loaded.weather_replaced && !fetched.document->Install(&install_failure)) {
-    install_failure =
-        "the weather was loaded, but tolm.txt was not replaced: " +
-        install_failure;
+  if (loaded.weather_replaced) {
+    if (const Result<void> installed = fetched.document->Install();
+        !installed.ok()) {
+      install_failure =
+          "the weather was loaded, but tolm.txt was not replaced: " +
+          installed.error();
+    }
   }
   if (loaded.outcome != LoadOutcome::kCompleted) {
     return Failed(env.frontend, LoadFailure(loaded), fetched.note);

@@ -59,7 +59,11 @@ class OptionSetter {
     }
   }
 
-  const std::string& failure() const { return failure_; }
+  // Fails with the first option libcurl did not take.
+  Result<void> result() const {
+    if (failure_.empty()) return {};
+    return Error(failure_);
+  }
 
  private:
   const CurlLibrary& api_;
@@ -82,8 +86,8 @@ class Transfer {
   Transfer(const Transfer&) = delete;
   Transfer& operator=(const Transfer&) = delete;
 
-  // The options of the whole fetch; the reason when one is not taken.
-  std::string SetOptions();
+  // The options of the whole fetch; fails when one is not taken.
+  Result<void> SetOptions();
   FetchResult Run(std::string url);
 
  private:
@@ -126,7 +130,7 @@ class Transfer {
   int write_error_ = 0;
 };
 
-std::string Transfer::SetOptions() {
+Result<void> Transfer::SetOptions() {
   OptionSetter set(api_, easy_);
   set.Set(CURLOPT_PROTOCOLS_STR, kAllowedProtocols,
           "the limit to http and https (libcurl 7.85 or later has it)");
@@ -158,7 +162,7 @@ std::string Transfer::SetOptions() {
   set.Set(CURLOPT_WRITEFUNCTION, &Transfer::OnBody, "the write callback");
   set.Set(CURLOPT_WRITEDATA, this, "the write callback");
   set.Set(CURLOPT_ERRORBUFFER, error_buffer_, "the error buffer");
-  return set.failure();
+  return set.result();
 }
 
 size_t Transfer::OnHeader(char* data, size_t size, size_t count, void* user) {
@@ -242,8 +246,8 @@ bool Transfer::HeadEnded() {
     body_ = Body::kDiscard;
     return true;
   }
-  if (std::optional<std::string> refusal = RefuseResponse(head_)) {
-    head_refusal_ = *std::move(refusal);
+  if (const Result<void> taken = CheckResponse(head_); !taken.ok()) {
+    head_refusal_ = taken.error();
     return false;
   }
   body_ = Body::kKeep;
@@ -296,8 +300,8 @@ CURLcode Transfer::Perform(const std::string& url) {
   set.Set(CURLOPT_TIMEOUT_MS,
           static_cast<long>((remaining + kDeadlineSlack).count()),
           "the deadline");
-  if (!set.failure().empty()) {
-    setup_failure_ = set.failure();
+  if (const Result<void> taken = set.result(); !taken.ok()) {
+    setup_failure_ = taken.error();
     return CURLE_FAILED_INIT;
   }
   if (const CURLMcode added = api_.multi_add_handle(multi_, easy_);
@@ -403,8 +407,9 @@ FetchResult Transfer::Finish() {
         std::string("cannot write the document: ") + std::strerror(errno),
         head_.status);
   }
-  std::string why;
-  if (!part_.Finish(&why)) return Failure(why, head_.status);
+  if (const Result<void> finished = part_.Finish(); !finished.ok()) {
+    return Failure(finished.error(), head_.status);
+  }
   FetchResult result;
   result.ok = true;
   result.http_status = head_.status;
@@ -443,23 +448,26 @@ FetchResult FetchToFile(std::string_view url, const fs::path& destination,
   if (fs::exists(existing) && !fs::is_regular_file(existing)) {
     return Failure(destination.string() + " is not a plain file");
   }
-  std::string why;
-  const CurlLibrary* api =
-      options.curl != nullptr ? options.curl : OpenCurlLibrary(&why);
-  if (api == nullptr) return Failure("the HTTP client cannot start: " + why);
-  std::optional<PartFile> part = PartFile::Create(destination, &why);
-  if (!part) return Failure(why);
+  const Result<const CurlLibrary*> opened =
+      options.curl != nullptr ? options.curl : OpenCurlLibrary();
+  if (!opened.ok()) {
+    return Failure("the HTTP client cannot start: " + opened.error());
+  }
+  const CurlLibrary* api = opened.value();
+  Result<PartFile> made = PartFile::Create(destination);
+  if (!made.ok()) return Failure(made.error());
+  PartFile& part = made.value();
   const std::unique_ptr<CURL, void (*)(CURL*)> easy(api->easy_init(),
                                                     api->easy_cleanup);
   const std::unique_ptr<CURLM, CURLMcode (*)(CURLM*)> multi(api->multi_init(),
                                                             api->multi_cleanup);
   if (!easy || !multi) return Failure("the HTTP client cannot start");
-  Transfer transfer(*api, easy.get(), multi.get(), options, *part);
-  if (const std::string failure = transfer.SetOptions(); !failure.empty()) {
-    return Failure(failure);
+  Transfer transfer(*api, easy.get(), multi.get(), options, part);
+  if (const Result<void> set = transfer.SetOptions(); !set.ok()) {
+    return Failure(set.error());
   }
   FetchResult result = transfer.Run(std::string(url));
-  if (result.ok) result.document.emplace(std::move(*part));
+  if (result.ok) result.document.emplace(std::move(part));
   return result;
 }
 

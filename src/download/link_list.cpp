@@ -23,18 +23,19 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
 
 }  // namespace
 
-void LoadLinks(std::vector<std::string>& links,
-               const std::filesystem::path& program_folder, std::string* why) {
-  if (!links.empty()) return;
-  const std::optional<std::string> text =
-      ReadWholeFile(program_folder / kLinksFileName, why);
-  if (!text) return;
+Result<void> LoadLinks(std::vector<std::string>& links,
+                       const std::filesystem::path& program_folder) {
+  if (!links.empty()) return {};
+  const Result<std::string> text =
+      ReadWholeFile(program_folder / kLinksFileName);
+  if (!text.ok()) return Error(text.error());
   // Linux editors end lines at LF alone; no link holds a line end, so LF, CR
   // LF and CR all end a line here.
-  LineReader lines(*text, LineEnds::kAnyNewline);
+  LineReader lines(text.value(), LineEnds::kAnyNewline);
   while (const std::optional<std::string_view> line = lines.Next()) {
     links.emplace_back(Trim(*line, " \t"));
   }
+  return {};
 }
 
 std::string ExpandLink(std::string_view link,

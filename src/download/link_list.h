@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/result.h"
+
 namespace vantrel {
 
 inline constexpr const char* kLinksFileName = "metlinks.txt";
@@ -22,10 +24,9 @@ inline constexpr const char* kLinksFileName = "metlinks.txt";
 // CR, and an empty line gives an empty entry. A
 // list that already holds an entry is left as it is, and a missing or
 // unreadable file (or one that is no regular file: a named pipe, say) leaves
-// it empty; `why`, when given, then receives the reason.
-void LoadLinks(std::vector<std::string>& links,
-               const std::filesystem::path& program_folder,
-               std::string* why = nullptr);
+// it empty and fails with the reason.
+Result<void> LoadLinks(std::vector<std::string>& links,
+                       const std::filesystem::path& program_folder);
 
 // The address to fetch for `link` at the moment `now`.
 std::string ExpandLink(std::string_view link,

@@ -26,12 +26,12 @@ std::string MediaType(std::string_view content_type) {
   return Lowercase(Trim(content_type.substr(0, content_type.find(';'))));
 }
 
-std::optional<std::string> RefuseStatus(long status) {
-  if (status == 200) return std::nullopt;
+Result<void> CheckStatus(long status) {
+  if (status == 200) return {};
   std::string reason = "the server answered HTTP " + std::to_string(status);
   if (status == 204) reason += " (no document)";
   if (status == 206) reason += " (a part of the document only)";
-  return reason;
+  return Error(std::move(reason));
 }
 
 // A content or transfer coding other than none at all; "chunked" is a
@@ -50,16 +50,16 @@ std::optional<std::string> UncheckedCoding(std::string_view codings) {
   return std::nullopt;
 }
 
-std::optional<std::string> RefuseContentType(std::string_view content_type) {
+Result<void> CheckContentType(std::string_view content_type) {
   const std::string type = MediaType(content_type);
   if (type == "text/html") {
-    return "the server sent a web page (text/html), not a METAR file";
+    return Error("the server sent a web page (text/html), not a METAR file");
   }
   if (type.rfind("application/", 0) == 0 &&
       type != "application/octet-stream") {
-    return "the server sent " + type + ", not a METAR file";
+    return Error("the server sent " + type + ", not a METAR file");
   }
-  return std::nullopt;
+  return {};
 }
 
 // The length of the UTF-8 sequence that starts with `lead`, or 0 when no
@@ -91,18 +91,18 @@ size_t FindLineEnd(std::string_view bytes) {
 
 }  // namespace
 
-std::optional<std::string> RefuseResponse(const ResponseHead& head) {
-  if (std::optional<std::string> status = RefuseStatus(head.status)) {
+Result<void> CheckResponse(const ResponseHead& head) {
+  if (Result<void> status = CheckStatus(head.status); !status.ok()) {
     return status;
   }
   for (const std::string* codings :
        {&head.content_encoding, &head.transfer_encoding}) {
     if (const std::optional<std::string> coding = UncheckedCoding(*codings)) {
-      return "the server sent the document in the coding \"" + *coding +
-             "\", not as plain text";
+      return Error("the server sent the document in the coding \"" + *coding +
+                   "\", not as plain text");
     }
   }
-  return RefuseContentType(head.content_type);
+  return CheckContentType(head.content_type);
 }
 
 bool IsValidUtf8(std::string_view text) {

@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/result.h"
+
 namespace vantrel {
 
 // The headers of the final answer, as sent (empty when absent).
@@ -30,8 +32,8 @@ struct ResponseHead {
 // format (application/*, but for octet-stream, which servers send for any
 // file they do not know), a compressed body (it is asked for as it is: a
 // compressed stream cut short can arrive with a length that matches it, and
-// the HTTP client does not check that it ends). Nothing when it can.
-std::optional<std::string> RefuseResponse(const ResponseHead& head);
+// the HTTP client does not check that it ends). Succeeds when it can.
+Result<void> CheckResponse(const ResponseHead& head);
 
 // The body of an answer, taken line by line. It refuses a body that is not a
 // text (a NUL byte) or is markup (its first byte other than a blank is "<").

@@ -17,20 +17,11 @@ namespace fs = std::filesystem;
 
 constexpr mode_t kPartFileMode = 0600;  // a scratch file's mode until installed
 
-bool Failed(std::string* why, std::string reason) {
-  if (why != nullptr) *why = std::move(reason);
-  return false;
-}
-
 }  // namespace
 
-std::optional<PartFile> PartFile::Create(const fs::path& destination,
-                                         std::string* why) {
+Result<PartFile> PartFile::Create(const fs::path& destination) {
   Result<FileReplacement> file = FileReplacement::Open(destination);
-  if (!file.ok()) {
-    Failed(why, file.error());
-    return std::nullopt;
-  }
+  if (!file.ok()) return Error(file.error());
   return PartFile(std::move(file).value());
 }
 
@@ -44,15 +35,11 @@ bool PartFile::Write(std::string_view bytes) {
   return true;
 }
 
-bool PartFile::Finish(std::string* why) {
-  const Result<void> closed = file_.Close();
-  return closed.ok() || Failed(why, closed.error());
-}
+Result<void> PartFile::Finish() { return file_.Close(); }
 
-bool PartFile::Install(std::string* why) {
-  if (!Finish(why)) return false;
-  const Result<void> installed = file_.Commit();
-  return installed.ok() || Failed(why, installed.error());
+Result<void> PartFile::Install() {
+  if (Result<void> finished = Finish(); !finished.ok()) return finished;
+  return file_.Commit();
 }
 
 bool IsPartFileName(std::string_view name) {

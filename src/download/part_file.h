@@ -25,9 +25,8 @@ inline constexpr const char* kDownloadedFileName = "tolm.txt";
 class PartFile {
  public:
   // A new, empty part file beside `destination`, readable and writable by
-  // its owner only; nothing when it cannot be made, with the reason in `why`.
-  static std::optional<PartFile> Create(
-      const std::filesystem::path& destination, std::string* why);
+  // its owner only, or why it cannot be made.
+  static Result<PartFile> Create(const std::filesystem::path& destination);
 
   PartFile(PartFile&& other) noexcept = default;
   PartFile& operator=(PartFile&&) = delete;
@@ -41,16 +40,16 @@ class PartFile {
 
   // Appends `bytes`; false, with errno set, when the write fails.
   bool Write(std::string_view bytes);
-  // Ends the writing: the file is closed and may be read by its path. False,
-  // with the reason in `why`, when the last of it could not be written.
-  bool Finish(std::string* why);
+  // Ends the writing: the file is closed and may be read by its path. Fails
+  // when the last of it could not be written.
+  Result<void> Finish();
   // Renames the file (as it now is at its path: a reader may have rewritten
   // it) over the destination, with the destination's mode, or a new file's
   // mode when there is none, and on the disk before the rename. Refuses to
-  // replace anything but a regular file (a link, a folder, a device). False,
-  // with the reason in `why`, when any step fails; the file is then removed
-  // when this object ends and the destination is as it was.
-  bool Install(std::string* why);
+  // replace anything but a regular file (a link, a folder, a device). Fails
+  // when any step fails; the file is then removed when this object ends and
+  // the destination is as it was.
+  Result<void> Install();
 
  private:
   explicit PartFile(FileReplacement file) : file_(std::move(file)) {}

@@ -228,10 +228,9 @@ LoadResult RunLoad(LoadState& state, const LoadEnvironment& env,
   // is told before the question, and the file is never touched again.
   std::string text;
   if (!state.UseLastWeather) {
-    std::string why;
-    std::optional<std::string> read = ReadWeatherFileText(file, &why);
-    if (!read) return CannotReadFile(file, why);
-    text = *std::move(read);
+    Result<std::string> read = ReadWeatherFileText(file);
+    if (!read.ok()) return CannotReadFile(file, read.error());
+    text = std::move(read).value();
   }
   // "Use Last Weather" writes nothing, so it reads a database that cannot be
   // written as well as one that can.

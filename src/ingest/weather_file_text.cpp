@@ -44,11 +44,10 @@ std::string WeatherTextOf(std::string text) {
   return text;
 }
 
-std::optional<std::string> ReadWeatherFileText(
-    const std::filesystem::path& file, std::string* why) {
-  std::optional<std::string> text = ReadWholeFile(file, why);
-  if (!text) return std::nullopt;
-  return WeatherTextOf(*std::move(text));
+Result<std::string> ReadWeatherFileText(const std::filesystem::path& file) {
+  Result<std::string> text = ReadWholeFile(file);
+  if (!text.ok()) return text;
+  return WeatherTextOf(std::move(text).value());
 }
 
 }  // namespace vantrel

@@ -9,16 +9,15 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <string>
+
+#include "core/result.h"
 
 namespace vantrel {
 
-// The file's text, ready to be cut into lines at any newline. Nothing when it
-// cannot be read or is no regular file (a folder, a device, a named pipe);
-// `why` then receives the reason.
-std::optional<std::string> ReadWeatherFileText(
-    const std::filesystem::path& file, std::string* why);
+// The file's text, ready to be cut into lines at any newline, or why it
+// cannot be read or is no regular file (a folder, a device, a named pipe).
+Result<std::string> ReadWeatherFileText(const std::filesystem::path& file);
 
 // What ReadWeatherFileText makes of the bytes it read.
 std::string WeatherTextOf(std::string text);

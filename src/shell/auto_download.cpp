@@ -80,9 +80,9 @@ bool AutoDownload::StartDownload(bool scheduled) {
         // Stopped by "Deactivate" or with all the work.
         const CancelToken stopped(stop.get(), &cancel);
         DownloadEnvironment env(main.folder(), main.frontend(), [&main] {
-          if (const std::optional<std::string> why =
-                  main.tracking().UpdateClosestStation()) {
-            throw std::runtime_error(*why);
+          if (const Result<void> step = main.tracking().UpdateClosestStation();
+              !step.ok()) {
+            throw std::runtime_error(step.error());
           }
         });
         env.fetch = fetch;

@@ -36,64 +36,70 @@ bool IsThere(const fs::path& file) {
   return fs::exists(fs::symlink_status(file, error));
 }
 
-// The first `count` lines of the file, or nothing (with `why`) when it
-// cannot be read or has fewer. `text` keeps the bytes the lines point into.
-std::optional<std::vector<std::string_view>> FirstLines(const fs::path& file,
-                                                        size_t count,
-                                                        std::string& text,
-                                                        std::string& why) {
-  std::optional<std::string> content = ReadWholeFile(file, &why);
-  if (!content) return std::nullopt;
-  text = *std::move(content);
+// The first `count` lines of the file, or why it cannot be read or has
+// fewer. `text` keeps the bytes the lines point into.
+Result<std::vector<std::string_view>> FirstLines(const fs::path& file,
+                                                 size_t count,
+                                                 std::string& text) {
+  Result<std::string> content = ReadWholeFile(file);
+  if (!content.ok()) return Error(content.error());
+  text = std::move(content).value();
   std::vector<std::string_view> lines;
   LineReader reader(text, LineEnds::kAnyNewline);
   while (lines.size() < count) {
     const std::optional<std::string_view> line = reader.Next();
     if (!line) {
-      why = lines.empty() ? std::string("it is empty")
-                          : "it has " + std::to_string(lines.size()) +
-                                (lines.size() == 1 ? " line, " : " lines, ") +
-                                std::to_string(count) + " are needed";
-      return std::nullopt;
+      return Error(lines.empty()
+                       ? std::string("it is empty")
+                       : "it has " + std::to_string(lines.size()) +
+                             (lines.size() == 1 ? " line, " : " lines, ") +
+                             std::to_string(count) + " are needed");
     }
     lines.push_back(*line);
   }
   return lines;
 }
 
-// Line `index` (from 0) into `value`; false, with `why`, when it cannot be.
+// Line `index` (from 0) into `value`, or why it cannot be.
 template <typename Value>
-bool ReadLine(const std::vector<std::string_view>& lines, size_t index,
-              Value& value, std::string& why) {
+Result<void> ReadLine(const std::vector<std::string_view>& lines, size_t index,
+                      Value& value) {
   const std::string_view text = Trim(lines[index], kBlanks);
-  if (ReadInto(text, value)) return true;
+  if (ReadInto(text, value)) return {};
   const std::string line = "line " + std::to_string(index + 1);
-  if (text.empty()) {
-    why = line + " is empty";
-  } else if (!ReadNumber(text)) {
-    why = line + " is not a number (\"" + std::string(text) + "\")";
-  } else {
-    why = line + " (" + std::string(text) + ") is out of range";
+  if (text.empty()) return Error(line + " is empty");
+  if (!ReadNumber(text)) {
+    return Error(line + " is not a number (\"" + std::string(text) + "\")");
   }
-  return false;
+  return Error(line + " (" + std::string(text) + ") is out of range");
+}
+
+// Each pair of a line index and a value in turn, as ReadLine reads one; the
+// first line that cannot be read ends it.
+template <typename Value, typename... Rest>
+Result<void> ReadLines(const std::vector<std::string_view>& lines, size_t index,
+                       Value& value, Rest&&... rest) {
+  if (Result<void> taken = ReadLine(lines, index, value); !taken.ok()) {
+    return taken;
+  }
+  if constexpr (sizeof...(rest) == 0) {
+    return {};
+  } else {
+    return ReadLines(lines, std::forward<Rest>(rest)...);
+  }
 }
 
 FileState ReadTemps(const fs::path& file, CustomWeather& custom) {
   if (!IsThere(file)) return {};
   std::string text;
-  std::string why;
-  const auto lines = FirstLines(file, 6, text, why);
-  if (!lines) return Failed(why);
+  const Result<std::vector<std::string_view>> lines = FirstLines(file, 6, text);
+  if (!lines.ok()) return Failed(lines.error());
   CustomWeather read = custom;
-  const std::vector<std::string_view>& l = *lines;
-  if (!ReadLine(l, 0, read.CustomT1Deg, why) ||
-      !ReadLine(l, 2, read.CustomT2Deg, why) ||
-      !ReadLine(l, 4, read.CustomT3Deg, why) ||
-      !ReadLine(l, 1, read.CustomT1Alt, why) ||
-      !ReadLine(l, 3, read.CustomT2Alt, why) ||
-      !ReadLine(l, 5, read.CustomT3Alt, why)) {
-    return Failed(why);
-  }
+  const std::vector<std::string_view>& l = lines.value();
+  const Result<void> taken = ReadLines(
+      l, 0, read.CustomT1Deg, 2, read.CustomT2Deg, 4, read.CustomT3Deg, 1,
+      read.CustomT1Alt, 3, read.CustomT2Alt, 5, read.CustomT3Alt);
+  if (!taken.ok()) return Failed(taken.error());
   read.CustomTempInUse = true;
   custom = read;
   return {FileState::kRead, {}};
@@ -102,20 +108,15 @@ FileState ReadTemps(const fs::path& file, CustomWeather& custom) {
 FileState ReadWinds(const fs::path& file, CustomWeather& custom) {
   if (!IsThere(file)) return {};
   std::string text;
-  std::string why;
-  const auto lines = FirstLines(file, 7, text, why);
-  if (!lines) return Failed(why);
+  const Result<std::vector<std::string_view>> lines = FirstLines(file, 7, text);
+  if (!lines.ok()) return Failed(lines.error());
   CustomWeather read = custom;
-  const std::vector<std::string_view>& l = *lines;
-  if (!ReadLine(l, 0, read.CustomW0SpdLimit, why) ||
-      !ReadLine(l, 2, read.CustomW1Dir, why) ||
-      !ReadLine(l, 1, read.CustomW1Spd, why) ||
-      !ReadLine(l, 4, read.CustomW2Dir, why) ||
-      !ReadLine(l, 3, read.CustomW2Spd, why) ||
-      !ReadLine(l, 6, read.CustomW3Dir, why) ||
-      !ReadLine(l, 5, read.CustomW3Spd, why)) {
-    return Failed(why);
-  }
+  const std::vector<std::string_view>& l = lines.value();
+  const Result<void> taken =
+      ReadLines(l, 0, read.CustomW0SpdLimit, 2, read.CustomW1Dir, 1,
+                read.CustomW1Spd, 4, read.CustomW2Dir, 3, read.CustomW2Spd, 6,
+                read.CustomW3Dir, 5, read.CustomW3Spd);
+  if (!taken.ok()) return Failed(taken.error());
   read.CustomWindInUse = true;
   custom = read;
   return {FileState::kRead, {}};

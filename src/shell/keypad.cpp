@@ -49,8 +49,8 @@ namespace {
 // then).
 std::string StationToBrief(std::string_view entry, const SendSources& sources) {
   if (!entry.empty()) return std::string(entry);
-  if (std::optional<std::string> missing = sources.tessmet.Open()) {
-    sources.frontend.ShowStatus(*missing);
+  if (const Result<void> opened = sources.tessmet.Open(); !opened.ok()) {
+    sources.frontend.ShowStatus(opened.error());
     return {};
   }
   const double latitude = sources.tessmet.get_curr_lat();

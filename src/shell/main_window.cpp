@@ -264,16 +264,16 @@ bool Tolm::Start() {
 
   std::error_code ignored;
   std::filesystem::current_path(folder_, ignored);
-  const std::optional<HostSettings> host =
+  const Result<HostSettings> host =
       ReadHostSettings(folder_ / kHostSettingsFileName);
-  if (!host) {
+  if (!host.ok()) {
     hide();
     dialogs_->Tell(kProgramTitle, kDataInvalidText, MessageIcon::kInformation);
     ended_ = true;
     end_process_(EXIT_FAILURE);
     return false;
   }
-  host_ = *host;
+  host_ = host.value();
   StartRemainingSteps();
   return true;
 }
@@ -281,7 +281,7 @@ bool Tolm::Start() {
 bool Tolm::ReadSettingsFile() {
   ProgramSettings settings = CurrentSettings();
   const bool read =
-      ReadProgramSettings(folder_ / kProgramSettingsFileName, settings);
+      ReadProgramSettings(folder_ / kProgramSettingsFileName, settings).ok();
   ApplySettings(settings);
   return read;
 }
@@ -385,7 +385,10 @@ void Tolm::JobEnded(JobKind kind) {
 
 void Tolm::TrackingTick() {
   if (strip_->TickerBusy() || jobs_ > 0) return;
-  RunJob([this](const CancelToken&) { tracking_->UpdateClosestStation(); });
+  // A failed step shows its reason on the status line itself.
+  RunJob([this](const CancelToken&) {
+    static_cast<void>(tracking_->UpdateClosestStation());
+  });
 }
 
 bool Tolm::RefusedWhileLoading() {
@@ -394,7 +397,7 @@ bool Tolm::RefusedWhileLoading() {
   return true;
 }
 
-std::optional<std::string> Tolm::LoadAndTrack(const CancelToken& cancel) {
+Result<void> Tolm::LoadAndTrack(const CancelToken& cancel) {
   LoadEnvironment env{folder_, frontend_};
   env.cancel = &cancel;
   const LoadResult result = LoadWeatherFile(load_, env);
@@ -417,11 +420,13 @@ std::optional<std::string> Tolm::LoadAndTrack(const CancelToken& cancel) {
   }
   // The load's last text is shown before the tracking step replaces it.
   frontend_.Flush();
-  if (result.outcome == LoadOutcome::kCancelled) return "the load was stopped";
+  if (result.outcome == LoadOutcome::kCancelled) {
+    return Error("the load was stopped");
+  }
   if (result.outcome == LoadOutcome::kFailed ||
       result.outcome == LoadOutcome::kRefused) {
-    return result.error.empty() ? std::string("The load did not run.")
-                                : result.error;
+    return Error(result.error.empty() ? std::string("The load did not run.")
+                                      : result.error);
   }
   return tracking_->UpdateClosestStation();
 }
@@ -440,7 +445,8 @@ void Tolm::LoadMetarFile() {
         load_.WeatherFileName = file;
         load_.UseLastWeather = false;
         load_.FromDownload = false;
-        LoadAndTrack(cancel);  // errors end the command quietly
+        // Errors end the command quietly.
+        static_cast<void>(LoadAndTrack(cancel));
       },
       JobKind::kWeather);
 }
@@ -451,7 +457,7 @@ void Tolm::UseLastWeather() {
       [this](const CancelToken& cancel) {
         load_.UseLastWeather = true;
         load_.FromDownload = false;
-        LoadAndTrack(cancel);
+        static_cast<void>(LoadAndTrack(cancel));
       },
       JobKind::kWeather);
 }
@@ -552,11 +558,10 @@ bool Tolm::FilterRateKey(QKeyEvent& key) const {
 
 void Tolm::CheckRate() {
   if (checking_rate_ || ended_) return;
-  const std::optional<std::string> problem =
-      ScrollRateProblem(rate_box_->text().toStdString());
-  if (!problem) return;
+  const Result<void> rate = CheckScrollRate(rate_box_->text().toStdString());
+  if (rate.ok()) return;
   checking_rate_ = true;
-  dialogs_->Tell(kProgramTitle, *problem, MessageIcon::kInformation);
+  dialogs_->Tell(kProgramTitle, rate.error(), MessageIcon::kInformation);
   rate_box_->setFocus(Qt::OtherFocusReason);
   checking_rate_ = false;
 }

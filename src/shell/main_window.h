@@ -102,7 +102,7 @@ class Tolm final : public QWidget {
   // load_state(), the tracking timer switched on after a completed load,
   // and one tracking step unless the load failed or was stopped. Nothing
   // when the load and the step went through, else why not.
-  std::optional<std::string> LoadAndTrack(const CancelToken& cancel);
+  Result<void> LoadAndTrack(const CancelToken& cancel);
 
   // Where the download window plugs in: opened by a click on "Auto".
   void SetDownloadWindowOpener(std::function<void()> open) {

@@ -21,21 +21,19 @@ bool IsCheckBoxState(int16_t value) { return value >= 0 && value <= 2; }
 
 }  // namespace
 
-bool ReadProgramSettings(const std::filesystem::path& file,
-                         ProgramSettings& settings, std::string* why) {
-  const auto fail = [&](const std::string& reason) {
-    if (why != nullptr) *why = reason;
-    return false;
-  };
+Result<void> ReadProgramSettings(const std::filesystem::path& file,
+                                 ProgramSettings& settings) {
+  const auto fail = [](std::string reason) { return Error(std::move(reason)); };
   std::error_code error;
   if (!std::filesystem::exists(file, error)) {
-    return !error ||
-           fail("cannot look for " + file.string() + ": " + error.message());
+    if (!error) return {};
+    return fail("cannot look for " + file.string() + ": " + error.message());
   }
-  std::string reason;
-  const std::optional<std::string> text = ReadWholeFile(file, &reason);
-  if (!text) return fail("cannot read " + file.string() + ": " + reason);
-  LineReader lines(*text, LineEnds::kCrOrCrLf);
+  const Result<std::string> text = ReadWholeFile(file);
+  if (!text.ok()) {
+    return fail("cannot read " + file.string() + ": " + text.error());
+  }
+  LineReader lines(text.value(), LineEnds::kCrOrCrLf);
   const std::string too_short = file.string() + " has fewer than three lines";
 
   const std::optional<std::string_view> rate = lines.Next();
@@ -55,7 +53,7 @@ bool ReadProgramSettings(const std::filesystem::path& file,
   if (!ReadInto(*interval, settings.CheckInterval)) {
     return fail("line 3 of " + file.string() + " is not a whole number");
   }
-  return true;
+  return {};
 }
 
 std::string FormatProgramSettings(const ProgramSettings& settings) {
@@ -69,7 +67,10 @@ std::string FormatProgramSettings(const ProgramSettings& settings) {
 Result<void> WriteProgramSettings(const std::filesystem::path& file,
                                   const ProgramSettings& settings) {
   const std::string content = FormatProgramSettings(settings);
-  if (ReadWholeFile(file) == content) return {};
+  if (const Result<std::string> held = ReadWholeFile(file);
+      held.ok() && held.value() == content) {
+    return {};
+  }
   if (Result<void> written = WriteFileReplacing(file, content); !written.ok()) {
     return Error("The settings could not be saved to " + file.string() + ": " +
                  written.error());
@@ -84,13 +85,13 @@ std::string RepairScrollRate(std::string_view text) {
   return std::to_string(std::min(rate, kHighestRate));
 }
 
-std::optional<std::string> ScrollRateProblem(std::string_view text) {
-  if (text.empty()) return "Please enter a value!";
+Result<void> CheckScrollRate(std::string_view text) {
+  if (text.empty()) return Error("Please enter a value!");
   const std::optional<double> rate = ReadNumber(text);
   if (!rate || *rate < kLowestRate || *rate > kHighestRate) {
-    return "Only enter values from 1 to 20";
+    return Error("Only enter values from 1 to 20");
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace vantrel

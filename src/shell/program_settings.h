@@ -23,13 +23,13 @@ struct ProgramSettings {
 };
 
 // Reads the file line by line into `settings`. A missing file changes nothing
-// and is no failure. Returns false when the file cannot be read (or is no
-// regular file: a named pipe, say), has fewer than three lines, or line 2 or
-// 3 is not a 16-bit number (line 2 also not 0, 1 or 2); the lines taken
-// before the failing one stay taken, and `why`, when given, says what
-// failed. Optimize reads 2, the grey state an older check box saved, as on.
-bool ReadProgramSettings(const std::filesystem::path& file,
-                         ProgramSettings& settings, std::string* why = nullptr);
+// and is no failure. Fails when the file cannot be read (or is no regular
+// file: a named pipe, say), has fewer than three lines, or line 2 or 3 is not
+// a 16-bit number (line 2 also not 0, 1 or 2); the lines taken before the
+// failing one stay taken, and the reason says what failed. Optimize reads 2,
+// the grey state an older check box saved, as on.
+Result<void> ReadProgramSettings(const std::filesystem::path& file,
+                                 ProgramSettings& settings);
 
 // The three lines as written, each ended by CR LF. A CheckInterval of 0 is
 // saved as 30.
@@ -45,8 +45,8 @@ Result<void> WriteProgramSettings(const std::filesystem::path& file,
 // 20 at most, otherwise.
 std::string RepairScrollRate(std::string_view text);
 
-// What the rate box says when it loses the focus, or nothing when the rate
-// is from 1 to 20.
-std::optional<std::string> ScrollRateProblem(std::string_view text);
+// Fails, with what the rate box says when it loses the focus, unless the
+// rate is from 1 to 20.
+Result<void> CheckScrollRate(std::string_view text);
 
 }  // namespace vantrel

@@ -14,12 +14,12 @@ std::string_view FirstFour(std::string_view text) {
 
 }  // namespace
 
-std::optional<std::string> TrackingCycle::UpdateClosestStation() {
+Result<void> TrackingCycle::UpdateClosestStation() {
   double latitude = 0;
   double longitude = 0;
   try {
-    if (std::optional<std::string> missing = env_.tessmet.Open()) {
-      return Fail(std::move(*missing));
+    if (const Result<void> opened = env_.tessmet.Open(); !opened.ok()) {
+      return Fail(opened.error());
     }
     latitude = env_.tessmet.get_curr_lat();
     longitude = env_.tessmet.get_curr_lon();
@@ -36,8 +36,8 @@ std::optional<std::string> TrackingCycle::UpdateClosestStation() {
   const std::string_view id = FirstFour(caption);
   if (id != FirstFour(current_station_)) {
     env_.frontend.ShowStatus(kSwitchingStations);
-    if (std::optional<std::string> failure = env_.change_station(id)) {
-      return Fail(std::move(*failure));
+    if (const Result<void> changed = env_.change_station(id); !changed.ok()) {
+      return Fail(changed.error());
     }
     current_station_ = std::string(id);
     env_.show_closest(caption);
@@ -52,12 +52,12 @@ std::optional<std::string> TrackingCycle::UpdateClosestStation() {
     }
   }
   env_.show_closest(caption);
-  return std::nullopt;
+  return {};
 }
 
-std::optional<std::string> TrackingCycle::Fail(std::string reason) {
+Result<void> TrackingCycle::Fail(std::string reason) {
   env_.frontend.ShowStatus(reason);
-  return reason;
+  return Error(std::move(reason));
 }
 
 }  // namespace vantrel

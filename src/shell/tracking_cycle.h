@@ -29,8 +29,8 @@ struct TrackingEnvironment {
   const StationList& stations;  // replaced whole by each completed load
   Frontend& frontend;
   TickerPort& ticker;
-  // Applies the station's weather; nothing when applied, else why not.
-  std::function<std::optional<std::string>(std::string_view id)> change_station;
+  // Applies the station's weather, or fails with why not.
+  std::function<Result<void>(std::string_view id)> change_station;
   // The briefing of a station; may throw when the database cannot be read.
   std::function<std::string(std::string_view id)> brief;
   // Shows a closest-station caption in the Closest label.
@@ -41,10 +41,10 @@ class TrackingCycle {
  public:
   explicit TrackingCycle(TrackingEnvironment env) : env_(std::move(env)) {}
 
-  // One step of the cycle. Nothing when it went through; otherwise the
-  // reason, already shown on the status line. A failed step leaves
-  // CurrentStation as it was, so the next one tries again.
-  std::optional<std::string> UpdateClosestStation();
+  // One step of the cycle. A failure's reason is already shown on the
+  // status line. A failed step leaves CurrentStation as it was, so the next
+  // one tries again.
+  Result<void> UpdateClosestStation();
 
   // The ID whose weather was last applied; empty before the first switch.
   // Written by the steps on the worker; read it elsewhere only while no job
@@ -52,7 +52,8 @@ class TrackingCycle {
   const std::string& CurrentStation() const { return current_station_; }
 
  private:
-  std::optional<std::string> Fail(std::string reason);
+  // Shows `reason` on the status line and fails with it.
+  Result<void> Fail(std::string reason);
 
   TrackingEnvironment env_;
   std::string current_station_;

@@ -101,11 +101,10 @@ void SendWinds(const SimWeather& w, Tessmet& tessmet) {
 
 }  // namespace
 
-std::optional<std::string> ApplyWeather(SimWeather weather,
-                                        const CloudTypes& cloud_types,
-                                        const ApplyLimits& limits,
-                                        Tessmet& tessmet, Frontend& frontend) {
-  if (std::optional<std::string> error = tessmet.Open()) return error;
+Result<void> ApplyWeather(SimWeather weather, const CloudTypes& cloud_types,
+                          const ApplyLimits& limits, Tessmet& tessmet,
+                          Frontend& frontend) {
+  if (Result<void> opened = tessmet.Open(); !opened.ok()) return opened;
   CapTurbulence(weather, limits.settings.MaxTurb);
   frontend.ShowStatus("Weather Engine Active");
   SendTemperaturesAndPressure(weather, limits.custom, tessmet);
@@ -117,7 +116,7 @@ std::optional<std::string> ApplyWeather(SimWeather weather,
   }
   const double kind = weather.t0Deg < kFreezingFahrenheit ? kSnow : kRain;
   tessmet.upd_RainSnow(weather.Precip, kind);
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace vantrel

@@ -22,11 +22,10 @@ struct ApplyLimits {
 
 // Applies `weather`, a copy of its own: nothing goes back to the caller or the
 // database. Shows "Weather Engine Active" once the library is ready. When the
-// library cannot be reached, returns the text to show and makes no call, so
-// the simulator keeps the weather it had.
-std::optional<std::string> ApplyWeather(SimWeather weather,
-                                        const CloudTypes& cloud_types,
-                                        const ApplyLimits& limits,
-                                        Tessmet& tessmet, Frontend& frontend);
+// library cannot be reached, fails with the text to show and makes no call,
+// so the simulator keeps the weather it had.
+Result<void> ApplyWeather(SimWeather weather, const CloudTypes& cloud_types,
+                          const ApplyLimits& limits, Tessmet& tessmet,
+                          Frontend& frontend);
 
 }  // namespace vantrel

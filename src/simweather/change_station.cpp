@@ -7,28 +7,28 @@ namespace vantrel {
 
 namespace {
 
-StationWeatherRead ReadFromFile(std::string_view id,
-                                const std::filesystem::path& database_file) {
+Result<StationWeather> ReadFromFile(
+    std::string_view id, const std::filesystem::path& database_file) {
   try {
     Database db(database_file, Database::Mode::kReadOnly);
     return ReadStationWeather(db, id);
   } catch (const DbError& error) {
-    return {std::nullopt,
-            std::string("Weather not applied: the weather database cannot be "
-                        "read (") +
-                error.what() + ")"};
+    return Error(std::string("Weather not applied: the weather database "
+                             "cannot be read (") +
+                 error.what() + ")");
   }
 }
 
 }  // namespace
 
-std::optional<std::string> ChangeStation(
-    std::string_view id, const std::filesystem::path& database_file,
-    const ApplyLimits& limits, Tessmet& tessmet, Frontend& frontend) {
+Result<void> ChangeStation(std::string_view id,
+                           const std::filesystem::path& database_file,
+                           const ApplyLimits& limits, Tessmet& tessmet,
+                           Frontend& frontend) {
   // The database is let go before the simulator is called.
-  const StationWeatherRead read = ReadFromFile(id, database_file);
-  if (!read.found) return read.error;
-  return ApplyWeather(read.found->weather, read.found->cloud_types, limits,
+  const Result<StationWeather> read = ReadFromFile(id, database_file);
+  if (!read.ok()) return Error(read.error());
+  return ApplyWeather(read.value().weather, read.value().cloud_types, limits,
                       tessmet, frontend);
 }
 

@@ -14,10 +14,11 @@
 namespace vantrel {
 
 // Reads the station's row from the database file (opened for this call only,
-// never written) and applies it. Nothing when the weather was applied;
-// otherwise the text to show, and the simulator keeps the weather it had.
-std::optional<std::string> ChangeStation(
-    std::string_view id, const std::filesystem::path& database_file,
-    const ApplyLimits& limits, Tessmet& tessmet, Frontend& frontend);
+// never written) and applies it. Fails with the text to show when the weather
+// was not applied, and the simulator keeps the weather it had.
+Result<void> ChangeStation(std::string_view id,
+                           const std::filesystem::path& database_file,
+                           const ApplyLimits& limits, Tessmet& tessmet,
+                           Frontend& frontend);
 
 }  // namespace vantrel

@@ -166,24 +166,24 @@ CloudTypes DeriveCloudTypes(std::optional<bool> thunder, int32_t cl1Base,
   return types;
 }
 
-StationWeatherRead ReadStationWeather(Database& db, std::string_view id) {
+Result<StationWeather> ReadStationWeather(Database& db, std::string_view id) {
   Statement row =
       db.Prepare("SELECT * FROM Weather WHERE ID = ?1 ORDER BY rowid LIMIT 1");
   row.Bind(1, id);
   if (!row.Step()) {
-    return {std::nullopt,
-            "Weather not applied: no weather stored for " + std::string(id)};
+    return Error("Weather not applied: no weather stored for " +
+                 std::string(id));
   }
   RowReader reader(row, id);
   StationWeather station;
   ReadFields(reader, station.weather);
   const std::optional<bool> thunder =
       reader.YesNo(WeatherColumnName(&WeatherRow::Thunder));
-  if (!reader.error().empty()) return {std::nullopt, reader.error()};
+  if (!reader.error().empty()) return Error(reader.error());
   station.weather.Precip = SimPrecipLevel(station.weather.Precip);
   station.cloud_types = DeriveCloudTypes(thunder, station.weather.cl1Base,
                                          station.weather.cl2Base);
-  return {station, ""};
+  return station;
 }
 
 }  // namespace vantrel

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/result.h"
 #include "simweather/sim_weather.h"
 #include "weatherdb/sqlite.h"
 
@@ -18,18 +19,13 @@ struct StationWeather {
   CloudTypes cloud_types;
 };
 
-// Either the station's weather or why there is none to apply.
-struct StationWeatherRead {
-  std::optional<StationWeather> found;
-  std::string error;
-};
-
-// The row whose ID equals `id`. A missing row, or a needed field that is
-// empty or does not fit its whole number, gives an error and no weather:
+// The row whose ID equals `id`, or why there is no weather to apply. A
+// missing row, or a needed field that is empty or does not fit its whole
+// number, fails and gives no weather:
 // sending a made-up value would be worse than keeping the old weather. An
 // empty Thunder is allowed and counts as neither yes nor no. Throws DbError
 // when the database cannot be read.
-StationWeatherRead ReadStationWeather(Database& db, std::string_view id);
+Result<StationWeather> ReadStationWeather(Database& db, std::string_view id);
 
 // The simulator's precipitation level 0 to 5 for a stored code 0 to 9; any
 // other value is passed on as it is.

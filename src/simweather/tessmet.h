@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/result.h"
+
 namespace vantrel {
 
 inline constexpr const char* kTessmetFileName = "Tessmet.so";
@@ -29,10 +31,10 @@ class Tessmet {
  public:
   virtual ~Tessmet() = default;
 
-  // Makes every entry point ready. Nothing when it is; otherwise a text for
-  // the status line saying what is missing. A failed Open leaves nothing
-  // behind, so the next one tries again from the start.
-  virtual std::optional<std::string> Open() = 0;
+  // Makes every entry point ready, or fails with a text for the status line
+  // saying what is missing. A failed Open leaves nothing behind, so the next
+  // one tries again from the start.
+  virtual Result<void> Open() = 0;
 
   virtual double get_curr_lat() = 0;
   virtual double get_curr_lon() = 0;
@@ -74,7 +76,7 @@ class TessmetLibrary final : public Tessmet {
   TessmetLibrary(const TessmetLibrary&) = delete;
   TessmetLibrary& operator=(const TessmetLibrary&) = delete;
 
-  std::optional<std::string> Open() override;
+  Result<void> Open() override;
 
   double get_curr_lat() override;
   double get_curr_lon() override;

@@ -14,9 +14,9 @@ namespace abi = tessmet_abi;
 struct TessmetLibrary::EntryPoints {
   explicit EntryPoints(SharedLibrary opened) : library(std::move(opened)) {}
 
-  // Finds every entry point; the name of the first one the library lacks, or
-  // nothing when it has them all.
-  std::optional<std::string> ResolveAll();
+  // Finds every entry point, or fails with the name of the first one the
+  // library lacks.
+  Result<void> ResolveAll();
 
   SharedLibrary library;
   abi::GetCurrLatFn get_curr_lat = nullptr;
@@ -53,21 +53,24 @@ TessmetLibrary::TessmetLibrary(std::filesystem::path path)
 
 TessmetLibrary::~TessmetLibrary() = default;
 
-std::optional<std::string> TessmetLibrary::Open() {
-  if (entries_) return std::nullopt;
+Result<void> TessmetLibrary::Open() {
+  if (entries_) return {};
   SharedLibrary library = SharedLibrary::AtPath(path_);
-  if (!library.IsOpen()) return kCannotLoad + ("(" + library.Error() + ")");
+  if (!library.IsOpen()) {
+    return Error(kCannotLoad + ("(" + library.Error() + ")"));
+  }
   auto entries = std::make_unique<EntryPoints>(std::move(library));
-  if (std::optional<std::string> missing = entries->ResolveAll()) {
-    return kCannotLoad + path_.string() + ": it has no entry point " + *missing;
+  if (const Result<void> resolved = entries->ResolveAll(); !resolved.ok()) {
+    return Error(kCannotLoad + path_.string() + ": it has no entry point " +
+                 resolved.error());
   }
   entries_ = std::move(entries);
-  return std::nullopt;
+  return {};
 }
 
-std::optional<std::string> TessmetLibrary::EntryPoints::ResolveAll() {
+Result<void> TessmetLibrary::EntryPoints::ResolveAll() {
 #define VANTREL_RESOLVE(name) \
-  if (!Resolve(library, #name, name)) return std::string(#name)
+  if (!Resolve(library, #name, name)) return Error(#name)
   VANTREL_RESOLVE(get_curr_lat);
   VANTREL_RESOLVE(get_curr_lon);
   VANTREL_RESOLVE(get_alt);
@@ -81,11 +84,13 @@ std::optional<std::string> TessmetLibrary::EntryPoints::ResolveAll() {
   VANTREL_RESOLVE(upd_wind3);
   VANTREL_RESOLVE(upd_RainSnow);
 #undef VANTREL_RESOLVE
-  return std::nullopt;
+  return {};
 }
 
 const TessmetLibrary::EntryPoints& TessmetLibrary::Entries() {
-  if (std::optional<std::string> error = Open()) throw TessmetError(*error);
+  if (const Result<void> opened = Open(); !opened.ok()) {
+    throw TessmetError(opened.error());
+  }
   return *entries_;
 }
 

@@ -26,9 +26,8 @@ Error Reason(const fs::path& path, int error) {
 // Stages `source` for `target` unless the target holds it already.
 Result<void> Stage(const fs::path& source, const fs::path& target,
                    std::vector<FileReplacement>& staged) {
-  std::string why;
-  const std::optional<std::string> bytes = ReadWholeFile(source, &why);
-  if (!bytes) return Error(source.string() + ": " + why);
+  const Result<std::string> bytes = ReadWholeFile(source);
+  if (!bytes.ok()) return Error(source.string() + ": " + bytes.error());
   struct stat source_info {};
   if (::stat(source.c_str(), &source_info) != 0) {
     return Reason(source, errno);
@@ -38,7 +37,8 @@ Result<void> Stage(const fs::path& source, const fs::path& target,
     if (!S_ISREG(target_info.st_mode)) {
       return Error(target.string() + ": not a plain file, left as it is");
     }
-    if (ReadWholeFile(target) == bytes) return {};
+    const Result<std::string> held = ReadWholeFile(target);
+    if (held.ok() && held.value() == bytes.value()) return {};
   } else if (errno != ENOENT) {
     return Reason(target, errno);
   }
@@ -46,7 +46,7 @@ Result<void> Stage(const fs::path& source, const fs::path& target,
   options.new_file_mode = source_info.st_mode & 07777;
   Result<FileReplacement> file = FileReplacement::Open(target, options);
   if (!file.ok()) return Error(file.error());
-  Result<void> written = file.value().Write(*bytes);
+  Result<void> written = file.value().Write(bytes.value());
   if (written.ok()) written = file.value().Sync();
   if (!written.ok()) return written;
   staged.push_back(std::move(file).value());

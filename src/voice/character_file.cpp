@@ -32,17 +32,16 @@ bool IsVoiceName(std::string_view value) {
   return true;
 }
 
-// Applies one "key = value" pair; false with the reason when it cannot.
-bool Apply(std::string_view key, std::string_view value,
-           VoiceSettings* settings, std::string* why) {
+// Applies one "key = value" pair, or fails with the reason it cannot.
+Result<void> Apply(std::string_view key, std::string_view value,
+                   VoiceSettings* settings) {
   if (key == "language" || key == "variant") {
     if (!IsVoiceName(value)) {
-      *why = std::string(key) + " \"" + std::string(value) +
-             "\" is not a voice name (letters, digits, '-' and '_')";
-      return false;
+      return Error(std::string(key) + " \"" + std::string(value) +
+                   "\" is not a voice name (letters, digits, '-' and '_')");
     }
     (key == "language" ? settings->language : settings->variant) = value;
-    return true;
+    return {};
   }
   for (const NumberKey& number : kNumberKeys) {
     if (key != number.name) continue;
@@ -51,23 +50,20 @@ bool Apply(std::string_view key, std::string_view value,
         std::from_chars(value.data(), value.data() + value.size(), parsed);
     if (error != std::errc() || end != value.data() + value.size() ||
         parsed < number.lowest || parsed > number.highest) {
-      *why = std::string(key) + " must be a whole number from " +
-             std::to_string(number.lowest) + " to " +
-             std::to_string(number.highest) + ", not \"" + std::string(value) +
-             "\"";
-      return false;
+      return Error(std::string(key) + " must be a whole number from " +
+                   std::to_string(number.lowest) + " to " +
+                   std::to_string(number.highest) + ", not \"" +
+                   std::string(value) + "\"");
     }
     settings->*number.member = parsed;
-    return true;
+    return {};
   }
-  *why = "unknown setting \"" + std::string(key) + "\"";
-  return false;
+  return Error("unknown setting \"" + std::string(key) + "\"");
 }
 
 }  // namespace
 
-std::optional<VoiceSettings> ParseCharacterFile(std::string_view text,
-                                                std::string* why) {
+Result<VoiceSettings> ParseCharacterFile(std::string_view text) {
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(3);
   VoiceSettings settings;
@@ -87,33 +83,26 @@ std::optional<VoiceSettings> ParseCharacterFile(std::string_view text,
       if (!seen.emplace(key).second) {
         reason = "\"" + std::string(key) + "\" is given twice";
       } else {
-        Apply(key, Trim(content.substr(equals + 1)), &settings, &reason);
+        const Result<void> applied =
+            Apply(key, Trim(content.substr(equals + 1)), &settings);
+        reason = applied.error();
       }
     }
     if (!reason.empty()) {
-      *why = "line " + std::to_string(number) + ": " + reason;
-      return std::nullopt;
+      return Error("line " + std::to_string(number) + ": " + reason);
     }
   }
-  if (settings.language.empty()) {
-    *why = "no language is given";
-    return std::nullopt;
-  }
+  if (settings.language.empty()) return Error("no language is given");
   return settings;
 }
 
-std::optional<VoiceSettings> ReadCharacterFile(
-    const std::filesystem::path& path, std::string* why) {
-  std::string read_error;
-  const std::optional<std::string> text = ReadWholeFile(path, &read_error);
-  if (!text) {
-    *why = "cannot read " + path.string() + ": " + read_error;
-    return std::nullopt;
+Result<VoiceSettings> ReadCharacterFile(const std::filesystem::path& path) {
+  const Result<std::string> text = ReadWholeFile(path);
+  if (!text.ok()) {
+    return Error("cannot read " + path.string() + ": " + text.error());
   }
-  std::string parse_error;
-  std::optional<VoiceSettings> settings =
-      ParseCharacterFile(*text, &parse_error);
-  if (!settings) *why = path.string() + ", " + parse_error;
+  Result<VoiceSettings> settings = ParseCharacterFile(text.value());
+  if (!settings.ok()) return Error(path.string() + ", " + settings.error());
   return settings;
 }
 

@@ -20,6 +20,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/result.h"
+
 namespace vantrel::voice {
 
 struct VoiceSettings {
@@ -32,12 +34,10 @@ struct VoiceSettings {
   bool operator==(const VoiceSettings&) const = default;
 };
 
-// The settings of a character file's text; on failure `why` says what is
-// wrong and on which line.
-std::optional<VoiceSettings> ParseCharacterFile(std::string_view text,
-                                                std::string* why);
+// The settings of a character file's text; a failure says what is wrong and
+// on which line.
+Result<VoiceSettings> ParseCharacterFile(std::string_view text);
 
-std::optional<VoiceSettings> ReadCharacterFile(
-    const std::filesystem::path& path, std::string* why);
+Result<VoiceSettings> ReadCharacterFile(const std::filesystem::path& path);
 
 }  // namespace vantrel::voice

@@ -64,11 +64,10 @@ SpeechStatus SpeechControl::Load(const std::string& id,
   if (characters_.contains(id)) {
     return SpeechStatus::Failed("a character \"" + id + "\" is already loaded");
   }
-  std::string why;
-  const std::optional<VoiceSettings> settings = ReadCharacterFile(file, &why);
-  if (!settings) return SpeechStatus::Failed(why);
+  const Result<VoiceSettings> settings = ReadCharacterFile(file);
+  if (!settings.ok()) return SpeechStatus::Failed(settings.error());
   EngineVoice voice;
-  if (SpeechStatus found = FindVoice(*settings, &voice); !found.ok()) {
+  if (SpeechStatus found = FindVoice(settings.value(), &voice); !found.ok()) {
     return SpeechStatus::Failed(file.string() + ": " + found.reason());
   }
   characters_.emplace(

@@ -96,38 +96,37 @@ class ItemReader {
 
 std::string OnLine(int line) { return "wpt.lst line " + std::to_string(line); }
 
-// Reads one record into `row`; an error text when it cannot.
-std::optional<std::string> ReadRecord(ItemReader& items, CodeTable& table,
-                                      int row) {
+// Reads one record into `row`, or fails with why it cannot.
+Result<void> ReadRecord(ItemReader& items, CodeTable& table, int row) {
   const int line = items.line();
   std::array<std::string, 3> fields;
   for (std::string& field : fields) {
     std::optional<std::string> item = items.Next();
-    if (!item) return OnLine(line) + ": the file ends inside a record";
+    if (!item) return Error(OnLine(line) + ": the file ends inside a record");
     field = std::move(*item);
   }
   if (fields[0].size() > kMaxCellTextBytes) {
-    return OnLine(line) + ": the code is longer than " +
-           std::to_string(kMaxCellTextBytes) + " characters";
+    return Error(OnLine(line) + ": the code is longer than " +
+                 std::to_string(kMaxCellTextBytes) + " characters");
   }
   constexpr std::array<const char*, 2> kNames = {"latitude", "longitude"};
   std::array<float, 2> position{};
   for (size_t i = 0; i < position.size(); ++i) {
     const std::optional<double> value = ReadNumber(fields[i + 1]);
     if (!value) {
-      return OnLine(line) + ": the " + kNames[i] + " \"" + fields[i + 1] +
-             "\" is not a number";
+      return Error(OnLine(line) + ": the " + kNames[i] + " \"" + fields[i + 1] +
+                   "\" is not a number");
     }
     position[i] = static_cast<float>(*value);
     if (!std::isfinite(position[i])) {
-      return OnLine(line) + ": the " + kNames[i] + " \"" + fields[i + 1] +
-             "\" is out of range";
+      return Error(OnLine(line) + ": the " + kNames[i] + " \"" + fields[i + 1] +
+                   "\" is out of range");
     }
   }
   table.At(row, CodeTable::kCodeColumn) = std::move(fields[0]);
   table.At(row, CodeTable::kLatitudeColumn) = position[0];
   table.At(row, CodeTable::kLongitudeColumn) = position[1];
-  return std::nullopt;
+  return {};
 }
 
 CodeTableBuild Refused(std::string error) {
@@ -148,8 +147,9 @@ CodeTableBuild ParseWaypointList(std::string_view text) {
                      std::to_string(CodeTable::kRows) +
                      " records; the code table has no room for them");
     }
-    if (std::optional<std::string> error = ReadRecord(items, table, records)) {
-      return Refused(std::move(*error));
+    if (const Result<void> read = ReadRecord(items, table, records);
+        !read.ok()) {
+      return Refused(read.error());
     }
     ++records;
   }
@@ -165,9 +165,9 @@ CodeTableBuild BuildCodeTable(const std::filesystem::path& folder) {
   if (!std::filesystem::is_regular_file(source, ignored)) {
     return Refused("no waypoint list " + source.string());
   }
-  const std::optional<std::string> text = ReadWholeFile(source);
-  if (!text) return Refused("cannot read " + source.string());
-  CodeTableBuild build = ParseWaypointList(*text);
+  const Result<std::string> text = ReadWholeFile(source);
+  if (!text.ok()) return Refused("cannot read " + source.string());
+  CodeTableBuild build = ParseWaypointList(text.value());
   if (!build.table) return build;
   const std::filesystem::path target = folder / kCodeTableFileName;
   if (!WriteFileReplacing(target, EncodeCodeTable(*build.table)).ok()) {

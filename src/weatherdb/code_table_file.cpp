@@ -135,9 +135,9 @@ CodeTable DecodeCodeTable(std::string_view bytes) {
 }
 
 CodeTable LoadCodeTable(const std::filesystem::path& file) {
-  const std::optional<std::string> bytes = ReadWholeFile(file);
-  if (!bytes) return CodeTable();
-  return DecodeCodeTable(*bytes);
+  const Result<std::string> bytes = ReadWholeFile(file);
+  if (!bytes.ok()) return CodeTable();
+  return DecodeCodeTable(bytes.value());
 }
 
 }  // namespace vantrel

@@ -38,13 +38,12 @@ DatabaseProblem Damaged(const fs::path& database, const std::string& detail) {
           detail};
 }
 
-// Whether this process may write `path`; `why` receives the system's answer
-// when it may not. Root may write where the permissions say no, but not on a
-// read-only file system, which the system says too.
-bool MayWrite(const fs::path& path, std::string* why) {
-  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return true;
-  *why = std::strerror(errno);
-  return false;
+// Fails, with the system's answer, when this process may not write `path`.
+// Root may write where the permissions say no, but not on a read-only file
+// system, which the system says too.
+Result<void> CheckMayWrite(const fs::path& path) {
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return {};
+  return Error(std::strerror(errno));
 }
 
 bool IsMissingTable(const DbError& error) {
@@ -76,8 +75,8 @@ std::optional<DatabaseProblem> CheckDatabaseFile(const fs::path& database,
         "The weather database " + Name(database) + " cannot be reached.",
         "looked for " + database.string() + ": " + std::strerror(error)};
   }
-  if (const std::optional<std::string> what = NotAFile(database)) {
-    return Damaged(database, database.string() + ": " + *what);
+  if (const Result<void> kind = CheckFileOrNothing(database); !kind.ok()) {
+    return Damaged(database, database.string() + ": " + kind.error());
   }
   if (use == DatabaseUse::kRead) return std::nullopt;
   // SQLite keeps its journal beside the file that a link leads to.
@@ -86,18 +85,17 @@ std::optional<DatabaseProblem> CheckDatabaseFile(const fs::path& database,
   if (error) real = database;
   const fs::path folder =
       real.parent_path().empty() ? fs::path(".") : real.parent_path();
-  std::string why;
-  if (!MayWrite(folder, &why)) {
-    return DatabaseProblem{
-        DatabaseFault::kReadOnly, kReadOnlyFolderReason,
-        "tried to write in the folder " + folder.string() + ": " + why};
+  if (const Result<void> writable = CheckMayWrite(folder); !writable.ok()) {
+    return DatabaseProblem{DatabaseFault::kReadOnly, kReadOnlyFolderReason,
+                           "tried to write in the folder " + folder.string() +
+                               ": " + writable.error()};
   }
-  if (!MayWrite(database, &why)) {
-    return DatabaseProblem{
-        DatabaseFault::kReadOnly,
-        "The weather database " + Name(database) +
-            " is read-only: new weather cannot be stored.",
-        "tried to open " + database.string() + " for writing: " + why};
+  if (const Result<void> writable = CheckMayWrite(database); !writable.ok()) {
+    return DatabaseProblem{DatabaseFault::kReadOnly,
+                           "The weather database " + Name(database) +
+                               " is read-only: new weather cannot be stored.",
+                           "tried to open " + database.string() +
+                               " for writing: " + writable.error()};
   }
   return std::nullopt;
 }

@@ -3,13 +3,14 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <string>
+
+#include "core/result.h"
 
 namespace vantrel {
 
-// The uncompressed content, or nothing when the file cannot be read, is cut
+// The uncompressed content, or a failure when the file cannot be read, is cut
 // off or is not gzip data (an empty file is not either).
-std::optional<std::string> ReadGzipFile(const std::filesystem::path& path);
+Result<std::string> ReadGzipFile(const std::filesystem::path& path);
 
 }  // namespace vantrel

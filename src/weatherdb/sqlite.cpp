@@ -39,17 +39,17 @@ std::string ImmutableUri(const std::filesystem::path& path) {
 }  // namespace
 
 Database::Database(const std::filesystem::path& path, Mode mode) {
-  std::string error;
-  sqlite_ = OpenSqliteLibrary(&error);
-  if (sqlite_ == nullptr) {
+  const Result<const SqliteLibrary*> sqlite = OpenSqliteLibrary();
+  if (!sqlite.ok()) {
     throw DbError(SQLITE_CANTOPEN,
-                  "cannot open " + path.string() + ": " + error);
+                  "cannot open " + path.string() + ": " + sqlite.error());
   }
+  sqlite_ = sqlite.value();
   // SQLite would open a named pipe or a device like a file and then wait on
   // it, or read it without end.
-  if (const std::optional<std::string> what = NotAFile(path)) {
+  if (const Result<void> kind = CheckFileOrNothing(path); !kind.ok()) {
     throw DbError(SQLITE_CANTOPEN,
-                  "cannot open " + path.string() + ": " + *what);
+                  "cannot open " + path.string() + ": " + kind.error());
   }
   // A connection belongs to the one operation (and thread) that opened it, so
   // SQLite need not lock around every call on it.

@@ -44,10 +44,10 @@ constexpr auto kFill = [](const auto& resolve, SqliteLibrary& sqlite,
 
 }  // namespace
 
-const SqliteLibrary* OpenSqliteLibrary(std::string* error) {
+Result<const SqliteLibrary*> OpenSqliteLibrary() {
   static const OpenedLibrary<SqliteLibrary> opened =
       OpenLibrary<SqliteLibrary>(kSqliteSoname, kFill);
-  return opened.Get(error);
+  return opened.Get();
 }
 
 }  // namespace vantrel

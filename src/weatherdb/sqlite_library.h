@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "core/result.h"
+
 namespace vantrel {
 
 // The entry points the connections use, with SQLite's own signatures.
@@ -42,8 +44,7 @@ struct SqliteLibrary {
 };
 
 // SQLite, opened once for the whole process (the first call does it; later
-// calls, from any thread, share the result). nullptr when it cannot be
-// opened, with the reason in `*error`.
-const SqliteLibrary* OpenSqliteLibrary(std::string* error);
+// calls, from any thread, share the result), or why it cannot be opened.
+Result<const SqliteLibrary*> OpenSqliteLibrary();
 
 }  // namespace vantrel

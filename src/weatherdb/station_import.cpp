@@ -72,20 +72,21 @@ SourceSummary Summarize(const SourceReport& source) {
 }
 
 std::string ReadTextFile(const fs::path& path) {
-  std::string why;
-  std::optional<std::string> text = ReadWholeFile(path, &why);
-  if (!text)
-    throw std::runtime_error("cannot read " + path.string() + ": " + why);
-  return *std::move(text);
+  Result<std::string> text = ReadWholeFile(path);
+  if (!text.ok()) {
+    throw std::runtime_error("cannot read " + path.string() + ": " +
+                             text.error());
+  }
+  return std::move(text).value();
 }
 
 std::string ReadGzipText(const fs::path& path) {
-  std::optional<std::string> text = ReadGzipFile(path);
-  if (!text) {
-    throw std::runtime_error("cannot read " + path.string() +
-                             ": missing, cut off or not gzip data");
+  Result<std::string> text = ReadGzipFile(path);
+  if (!text.ok()) {
+    throw std::runtime_error("cannot read " + path.string() + ": " +
+                             text.error());
   }
-  return *std::move(text);
+  return std::move(text).value();
 }
 
 // Reads one source through its parser. A source that lists no station is

@@ -173,7 +173,7 @@ TEST(FileReplacementTest, EachCallersOptions) {
     if (c.content == nullptr) {
       EXPECT_FALSE(fs::is_regular_file(holder));
     } else {
-      EXPECT_EQ(ReadWholeFile(holder), c.content);
+      EXPECT_EQ(ReadWholeFile(holder).value_or("(unreadable)"), c.content);
       EXPECT_EQ(ModeOf(holder), c.mode.value_or(UmaskNewFileMode()));
     }
     // Nothing is left of the scratch file.
@@ -206,7 +206,7 @@ TEST(FileReplacementTest, ScratchFilesAreUniqueOwnerOnlyAndRemovedUncommitted) {
     ASSERT_TRUE(one.value().Write("half").ok());
   }
   EXPECT_THAT(Names(folder.path()), ElementsAre("tolm.txt"));
-  EXPECT_EQ(ReadWholeFile(target), "old");
+  EXPECT_EQ(ReadWholeFile(target).value_or("(unreadable)"), "old");
 }
 
 // A closed scratch file is taken as it is at its path: a database writes it
@@ -220,7 +220,7 @@ TEST(FileReplacementTest, AClosedScratchFileIsCommittedAsItIsAtItsPath) {
   EXPECT_FALSE(file.value().Write("late").ok());
   Write(file.value().scratch(), "rewritten", 0600);
   ASSERT_TRUE(file.value().Commit().ok());
-  EXPECT_EQ(ReadWholeFile(target), "rewritten");
+  EXPECT_EQ(ReadWholeFile(target).value_or("(unreadable)"), "rewritten");
   EXPECT_EQ(ModeOf(target), UmaskNewFileMode());
 
   Result<FileReplacement> linked = FileReplacement::Open(target);
@@ -231,7 +231,7 @@ TEST(FileReplacementTest, AClosedScratchFileIsCommittedAsItIsAtItsPath) {
   Write(folder / "elsewhere", "not ours", 0644);
   fs::create_symlink("elsewhere", scratch);
   EXPECT_FALSE(linked.value().Commit().ok());
-  EXPECT_EQ(ReadWholeFile(target), "rewritten");
+  EXPECT_EQ(ReadWholeFile(target).value_or("(unreadable)"), "rewritten");
 }
 
 TEST(FileReplacementTest, AFolderThatIsNotThereFailsAtOnce) {

@@ -12,16 +12,14 @@ namespace {
 using ::testing::HasSubstr;
 
 TEST(SharedLibraryTest, OpensALibraryOfTheSystemAndFindsItsFunctions) {
-  std::string error;
   const SharedLibrary library = SharedLibrary::OfSystem("libz.so.1");
   ASSERT_TRUE(library.IsOpen()) << library.Error();
   const char* (*version)() = nullptr;
-  ASSERT_TRUE(library.Resolve("zlibVersion", version, error));
+  ASSERT_TRUE(library.Resolve("zlibVersion", version).ok());
   EXPECT_EQ(std::string(version()).substr(0, 2), "1.");
 }
 
 TEST(SharedLibraryTest, AMissingLibraryOrFunctionSaysWhich) {
-  std::string error;
   const SharedLibrary absent_library =
       SharedLibrary::OfSystem("libvantrel-absent.so.9");
   EXPECT_FALSE(absent_library.IsOpen());
@@ -30,8 +28,9 @@ TEST(SharedLibraryTest, AMissingLibraryOrFunctionSaysWhich) {
   const SharedLibrary library = SharedLibrary::OfSystem("libz.so.1");
   ASSERT_TRUE(library.IsOpen()) << library.Error();
   int (*absent)() = nullptr;
-  EXPECT_FALSE(library.Resolve("vantrel_absent", absent, error));
-  EXPECT_EQ(error, "libz.so.1 has no vantrel_absent");
+  const Result<void> found = library.Resolve("vantrel_absent", absent);
+  EXPECT_FALSE(found.ok());
+  EXPECT_EQ(found.error(), "libz.so.1 has no vantrel_absent");
   EXPECT_EQ(absent, nullptr);
 }
 

@@ -62,14 +62,15 @@ TEST(SplitLinesTest, FindsATerminatorAtAnyPlaceInALine) {
 std::vector<std::string> ReadFileLines(
     const std::filesystem::path& file, LineEnds ends, size_t buffer_size,
     FileKinds kinds = FileKinds::kRegularFile) {
-  std::optional<FileLineReader> reader =
-      FileLineReader::Open(file, ends, nullptr, buffer_size, kinds);
-  if (!reader) return {"<cannot open>"};
+  Result<FileLineReader> opened =
+      FileLineReader::Open(file, ends, buffer_size, kinds);
+  if (!opened.ok()) return {"<cannot open>"};
+  FileLineReader& reader = opened.value();
   std::vector<std::string> lines;
-  while (const std::optional<std::string_view> line = reader->Next()) {
+  while (const std::optional<std::string_view> line = reader.Next()) {
     lines.emplace_back(*line);
   }
-  if (!reader->error().empty()) lines.emplace_back("<error>");
+  if (!reader.error().empty()) lines.emplace_back("<error>");
   return lines;
 }
 
@@ -129,14 +130,15 @@ TEST(FileLineReaderTest, ReadsAPipeThatGivesALongLineInSmallPieces) {
 
 TEST(FileLineReaderTest, SaysWhyAFileCannotBeRead) {
   const testing::TestFolder scratch;
-  std::string why;
-  EXPECT_FALSE(FileLineReader::Open(scratch.path() / "missing.txt",
-                                    LineEnds::kAnyNewline, &why));
-  EXPECT_EQ(why, "No such file or directory");
+  const Result<FileLineReader> missing = FileLineReader::Open(
+      scratch.path() / "missing.txt", LineEnds::kAnyNewline);
+  EXPECT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error(), "No such file or directory");
 
-  EXPECT_FALSE(
-      FileLineReader::Open(scratch.path(), LineEnds::kAnyNewline, &why));
-  EXPECT_EQ(why, "it is a folder, not a file");
+  const Result<FileLineReader> folder =
+      FileLineReader::Open(scratch.path(), LineEnds::kAnyNewline);
+  EXPECT_FALSE(folder.ok());
+  EXPECT_EQ(folder.error(), "it is a folder, not a file");
 
   // Files under /proc give their size as 0 and still have lines.
   EXPECT_EQ(ReadFileLines("/proc/self/status", LineEnds::kAnyNewline, 64)
@@ -162,15 +164,17 @@ TEST(OpenForReadingTest, RefusesWhatIsNoFileWithoutWaiting) {
         Refusal{"/dev/zero", "it is a device, not a file"},
         Refusal{scratch.path(), "it is a folder, not a file"},
         Refusal{scratch / "missing", "No such file or directory"}}) {
-    std::string why;
-    EXPECT_LT(OpenForReading(refusal.path, FileKinds::kRegularFile, &why), 0);
-    EXPECT_EQ(why, refusal.why) << refusal.path;
-    why.clear();
-    EXPECT_EQ(ReadWholeFile(refusal.path, &why), std::nullopt);
-    EXPECT_EQ(why, refusal.why) << refusal.path;
-    why.clear();
-    EXPECT_FALSE(FileLineReader::Open(refusal.path, LineEnds::kCrOrCrLf, &why));
-    EXPECT_EQ(why, refusal.why) << refusal.path;
+    const Result<int> fd =
+        OpenForReading(refusal.path, FileKinds::kRegularFile);
+    EXPECT_FALSE(fd.ok());
+    EXPECT_EQ(fd.error(), refusal.why) << refusal.path;
+    const Result<std::string> text = ReadWholeFile(refusal.path);
+    EXPECT_FALSE(text.ok());
+    EXPECT_EQ(text.error(), refusal.why) << refusal.path;
+    const Result<FileLineReader> reader =
+        FileLineReader::Open(refusal.path, LineEnds::kCrOrCrLf);
+    EXPECT_FALSE(reader.ok());
+    EXPECT_EQ(reader.error(), refusal.why) << refusal.path;
   }
   // A command-line reader that takes pipes finds this one empty: nobody
   // writes to it.
@@ -188,17 +192,18 @@ TEST(WriteFileReplacingTest, ReplacesWholeAndLeavesNoScratchFile) {
 
   ASSERT_TRUE(WriteFileReplacing(file, "first\r\n").ok());
   ASSERT_TRUE(WriteFileReplacing(file, "second").ok());
-  EXPECT_EQ(ReadWholeFile(file), "second");
+  EXPECT_EQ(ReadWholeFile(file).value_or("(unreadable)"), "second");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir),
                           std::filesystem::directory_iterator()),
             1);
 
   EXPECT_FALSE(WriteFileReplacing(dir / "missing" / "x.txt", "x").ok());
-  std::string why;
-  EXPECT_EQ(ReadWholeFile(dir / "missing.txt", &why), std::nullopt);
-  EXPECT_EQ(why, "No such file or directory");
-  EXPECT_EQ(ReadWholeFile(dir, &why), std::nullopt) << "a folder is no file";
-  EXPECT_EQ(why, "it is a folder, not a file");
+  const Result<std::string> missing = ReadWholeFile(dir / "missing.txt");
+  EXPECT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error(), "No such file or directory");
+  const Result<std::string> folder = ReadWholeFile(dir);
+  EXPECT_FALSE(folder.ok()) << "a folder is no file";
+  EXPECT_EQ(folder.error(), "it is a folder, not a file");
 }
 
 TEST(ReadWholeFileTest, ReadsEveryByteWhateverTheFileSays) {
@@ -207,13 +212,13 @@ TEST(ReadWholeFileTest, ReadsEveryByteWhateverTheFileSays) {
   for (int i = 0; i < 300000; ++i) bytes += static_cast<char>(i * 7 % 256);
   const std::filesystem::path file = scratch.path() / "big.bin";
   ASSERT_TRUE(WriteFileReplacing(file, bytes).ok());
-  EXPECT_EQ(ReadWholeFile(file), bytes);
+  EXPECT_EQ(ReadWholeFile(file).value_or("(unreadable)"), bytes);
   ASSERT_TRUE(WriteFileReplacing(file, "").ok());
-  EXPECT_EQ(ReadWholeFile(file), "");
+  EXPECT_EQ(ReadWholeFile(file).value_or("(unreadable)"), "");
   // Files under /proc give their size as 0 and still have text.
-  const std::optional<std::string> status = ReadWholeFile("/proc/self/status");
-  ASSERT_TRUE(status);
-  EXPECT_NE(status->find("\nPid:"), std::string::npos);
+  const Result<std::string> status = ReadWholeFile("/proc/self/status");
+  ASSERT_TRUE(status.ok());
+  EXPECT_NE(status.value().find("\nPid:"), std::string::npos);
 }
 
 }  // namespace

@@ -77,8 +77,8 @@ TEST_F(HttpFetchTest, TheDocumentWaitsBesideTheFileUntilItIsPutInPlace) {
   EXPECT_EQ(ReadWholeFile(part).value_or(""), kDocument);
   EXPECT_EQ(Target(), kOldText);
 
-  std::string why;
-  ASSERT_TRUE(result.document->Install(&why)) << why;
+  const Result<void> installed = result.document->Install();
+  ASSERT_TRUE(installed.ok()) << installed.error();
   EXPECT_EQ(Target(), kDocument);
   EXPECT_EQ(fs::status(target_).permissions(), fs::perms::owner_read |
                                                    fs::perms::owner_write |
@@ -104,7 +104,7 @@ TEST_F(HttpFetchTest, ANewFileGetsTheModeOfANewFile) {
   server_.Answer("/a", 200, "text");
   FetchResult result = FetchToFile(server_.Url("/a"), target_, options_);
   ASSERT_TRUE(result.ok) << result.reason;
-  ASSERT_TRUE(result.document->Install(nullptr));
+  ASSERT_TRUE(result.document->Install().ok());
   umask(old_mask);
   EXPECT_EQ(Target(), "text");
   EXPECT_EQ(fs::status(target_).permissions(),
@@ -201,9 +201,10 @@ TEST_F(HttpFetchTest, ALinkPutInPlaceDuringTheFetchIsNotReplaced) {
   const fs::path real = folder_ / "real.txt";
   fs::rename(target_, real);
   fs::create_symlink(real, target_);
-  std::string why;
-  EXPECT_FALSE(result.document->Install(&why));
-  EXPECT_NE(why.find("not a plain file"), std::string::npos) << why;
+  const Result<void> installed = result.document->Install();
+  EXPECT_FALSE(installed.ok());
+  EXPECT_NE(installed.error().find("not a plain file"), std::string::npos)
+      << installed.error();
   EXPECT_TRUE(fs::is_symlink(target_));
   EXPECT_EQ(Target(), kOldText);
 }
@@ -303,7 +304,7 @@ struct StandInCurl {
   }
 
   StandInCurl() {
-    real = OpenCurlLibrary(nullptr);
+    real = OpenCurlLibrary().value();
     table = *real;
     table.easy_setopt = SetOption;
     refused = CURLOPT_LASTENTRY;

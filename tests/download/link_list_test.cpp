@@ -38,7 +38,7 @@ TEST(LoadLinksTest, ReadsLinesTrimmedInFileOrder) {
     testing::TestFolder folder;
     WriteLinks(folder, c.text);
     std::vector<std::string> links;
-    LoadLinks(links, folder.path());
+    EXPECT_TRUE(LoadLinks(links, folder.path()).ok()) << c.text;
     EXPECT_EQ(links, c.links) << c.text;
   }
 }
@@ -46,7 +46,7 @@ TEST(LoadLinksTest, ReadsLinesTrimmedInFileOrder) {
 TEST(LoadLinksTest, AMissingFileGivesAnEmptyList) {
   testing::TestFolder folder;
   std::vector<std::string> links;
-  LoadLinks(links, folder.path());
+  EXPECT_FALSE(LoadLinks(links, folder.path()).ok());
   EXPECT_TRUE(links.empty());
 }
 
@@ -54,7 +54,7 @@ TEST(LoadLinksTest, AListThatHoldsAnEntryIsNotReadAgain) {
   testing::TestFolder folder;
   WriteLinks(folder, "http://new\r\n");
   std::vector<std::string> links{"http://old"};
-  LoadLinks(links, folder.path());
+  EXPECT_TRUE(LoadLinks(links, folder.path()).ok());
   EXPECT_EQ(links, std::vector<std::string>{"http://old"});
 }
 

@@ -103,7 +103,7 @@ TEST(DocumentFilterTest, ALeftOutLineTakesItsWholeCrLfAcrossPieces) {
   EXPECT_EQ(kept, "KATL 1\r\nKJFK 3\r\n");
 }
 
-TEST(RefuseResponseTest, OnlyAPlainDocumentWithStatus200IsTaken) {
+TEST(CheckResponseTest, OnlyAPlainDocumentWithStatus200IsTaken) {
   const struct {
     ResponseHead head;
     const char* reason_part;  // nullptr: taken
@@ -127,16 +127,16 @@ TEST(RefuseResponseTest, OnlyAPlainDocumentWithStatus200IsTaken) {
       {{404, "text/html", "", ""}, "HTTP 404"},
   };
   for (const auto& c : cases) {
-    const std::optional<std::string> reason = RefuseResponse(c.head);
+    const Result<void> taken = CheckResponse(c.head);
     const std::string label = std::to_string(c.head.status) + " " +
                               c.head.content_type + " " +
                               c.head.content_encoding;
     if (c.reason_part == nullptr) {
-      EXPECT_FALSE(reason) << label << ": " << reason.value_or("");
+      EXPECT_TRUE(taken.ok()) << label << ": " << taken.error();
     } else {
-      ASSERT_TRUE(reason) << label;
-      EXPECT_NE(reason->find(c.reason_part), std::string::npos)
-          << label << ": " << *reason;
+      ASSERT_FALSE(taken.ok()) << label;
+      EXPECT_NE(taken.error().find(c.reason_part), std::string::npos)
+          << label << ": " << taken.error();
     }
   }
 }

@@ -28,15 +28,16 @@ TEST(PartFileTest, NamesOfPartFiles) {
 
 TEST(PartFileTest, IsMadeBesideItsDestinationForItsOwnerOnly) {
   testing::TestFolder folder;
-  std::string why;
-  std::optional<PartFile> part = PartFile::Create(folder / "tolm.txt", &why);
-  ASSERT_TRUE(part) << why;
+  Result<PartFile> made = PartFile::Create(folder / "tolm.txt");
+  ASSERT_TRUE(made.ok()) << made.error();
+  std::optional<PartFile> part(std::move(made).value());
   EXPECT_EQ(part->path().parent_path(), folder.path());
   EXPECT_TRUE(IsPartFileName(part->path().filename().string()));
   EXPECT_EQ(fs::status(part->path()).permissions(),
             fs::perms::owner_read | fs::perms::owner_write);
   ASSERT_TRUE(part->Write("text"));
-  ASSERT_TRUE(part->Finish(&why)) << why;
+  const Result<void> finished = part->Finish();
+  ASSERT_TRUE(finished.ok()) << finished.error();
   EXPECT_EQ(ReadWholeFile(part->path()).value_or(""), "text");
   const fs::path path = part->path();
   part.reset();

@@ -222,7 +222,7 @@ SimWeather SampleWeather() {
 }
 
 // Applies the sample weather with winds on, as the program would.
-std::optional<std::string> ApplySample(Tessmet& tessmet) {
+Result<void> ApplySample(Tessmet& tessmet) {
   testing::RecordingFrontend frontend;
   HostSettings settings;
   settings.UnlimitedVis = 30;
@@ -339,7 +339,7 @@ void SetFlightGearsOwn(FakePropertyServer& server) {
 TEST(FlightGearLibraryTest, OneApplicationWritesEveryPropertyInOrder) {
   Rig rig;
   SetFlightGearsOwn(rig.server);
-  ASSERT_EQ(ApplySample(rig.tessmet), std::nullopt);
+  ASSERT_TRUE(ApplySample(rig.tessmet).ok());
   const ExpectedLines expected = FirstSampleApplication();
   ExpectLines(rig.server.WaitForLines(expected.size()), expected);
 }
@@ -351,8 +351,8 @@ TEST(FlightGearLibraryTest, OneApplicationWritesEveryPropertyInOrder) {
 TEST(FlightGearLibraryTest, HeightsTheLibraryWroteAreNotReadBack) {
   Rig rig;
   SetFlightGearsOwn(rig.server);
-  ASSERT_EQ(ApplySample(rig.tessmet), std::nullopt);
-  ASSERT_EQ(ApplySample(rig.tessmet), std::nullopt);
+  ASSERT_TRUE(ApplySample(rig.tessmet).ok());
+  ASSERT_TRUE(ApplySample(rig.tessmet).ok());
   const std::string b = kBoundary;
   const ExpectedLines expected = Join({
       FirstSampleApplication(),
@@ -409,7 +409,7 @@ TEST(FlightGearLibraryTest, TemperaturesOnlyWhereFlightGearKeepsThem) {
 TEST(FlightGearLibraryTest, SnowAndClearSkyAndNoWinds) {
   Rig rig;
   Tessmet& tessmet = rig.tessmet;
-  ASSERT_EQ(tessmet.Open(), std::nullopt);
+  ASSERT_TRUE(tessmet.Open().ok());
   tessmet.upd_cloud1(0, 0, 0, 0, 0, 0, 0);
   tessmet.upd_cloud2(3000, 2000, 1, 0, 0, 0, 0);  // a top below the base
   tessmet.upd_RainSnow(7, 2);
@@ -488,7 +488,7 @@ TEST(FlightGearLibraryTest, AnswerThatIsNoNumberIsNoPosition) {
 TEST(FlightGearLibraryTest, NoSimulatorIsNoPositionAndNoWeather) {
   FlightGearFolder folder(ClosedPort());
   TessmetLibrary tessmet(folder.LibraryPath());
-  ASSERT_EQ(tessmet.Open(), std::nullopt);
+  ASSERT_TRUE(tessmet.Open().ok());
   try {
     tessmet.get_curr_lat();
     FAIL() << "a position without a simulator";
@@ -498,7 +498,7 @@ TEST(FlightGearLibraryTest, NoSimulatorIsNoPositionAndNoWeather) {
   }
   EXPECT_THROW(tessmet.get_curr_lon(), TessmetError);
   EXPECT_TRUE(std::isnan(tessmet.get_alt()));
-  EXPECT_EQ(ApplySample(tessmet), std::nullopt);
+  EXPECT_TRUE(ApplySample(tessmet).ok());
 }
 
 // A simulator that takes the connection but never answers costs one
@@ -507,7 +507,7 @@ TEST(FlightGearLibraryTest, SilentServerDoesNotHoldTheCaller) {
   Rig rig(FakePropertyServer::Behaviour::kSilent);
   EXPECT_THROW(rig.tessmet.get_curr_lat(), TessmetError);
   EXPECT_THROW(rig.tessmet.get_curr_lon(), TessmetError);
-  EXPECT_EQ(ApplySample(rig.tessmet), std::nullopt);
+  EXPECT_TRUE(ApplySample(rig.tessmet).ok());
   const ExpectedLines expected = Join({Greeting(), PositionRound()});
   ExpectLines(rig.server.WaitForLines(expected.size()), expected);
   EXPECT_EQ(rig.server.Connections(), 1);
@@ -520,7 +520,7 @@ TEST(FlightGearLibraryTest, RestartedFlightGearGetsTheWeatherBack) {
   Rig rig;
   FakePropertyServer& server = rig.server;
   SetFlightGearsOwn(server);
-  ASSERT_EQ(ApplySample(rig.tessmet), std::nullopt);
+  ASSERT_TRUE(ApplySample(rig.tessmet).ok());
   const std::vector<std::string> before =
       server.WaitForLines(FirstSampleApplication().size());
   const std::map<std::string, std::string> written = LastWrites(before);
@@ -573,7 +573,7 @@ TEST(FlightGearLibraryTest, WeatherTakenBackByFlightGearIsWrittenAgain) {
     Rig rig;
     FakePropertyServer& server = rig.server;
     SetFlightGearsOwn(server);
-    ASSERT_EQ(ApplySample(rig.tessmet), std::nullopt);
+    ASSERT_TRUE(ApplySample(rig.tessmet).ok());
     const std::vector<std::string> before =
         server.WaitForLines(FirstSampleApplication().size());
     const std::map<std::string, std::string> written = LastWrites(before);

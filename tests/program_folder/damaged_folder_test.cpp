@@ -71,23 +71,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SettingsFileCase{kHostSettingsFileName,
                          [](const fs::path& folder) {
-                           std::string why;
-                           EXPECT_FALSE(ReadHostSettings(
-                               folder / kHostSettingsFileName, &why));
-                           return why;
+                           const Result<HostSettings> read =
+                               ReadHostSettings(folder / kHostSettingsFileName);
+                           EXPECT_FALSE(read.ok());
+                           return read.error();
                          }},
         SettingsFileCase{kProgramSettingsFileName,
                          [](const fs::path& folder) {
                            ProgramSettings settings;
-                           std::string why;
-                           EXPECT_FALSE(ReadProgramSettings(
-                               folder / kProgramSettingsFileName, settings,
-                               &why));
+                           const Result<void> read = ReadProgramSettings(
+                               folder / kProgramSettingsFileName, settings);
+                           EXPECT_FALSE(read.ok());
                            // Nor is it written over at the end.
                            const Result<void> written = WriteProgramSettings(
                                folder / kProgramSettingsFileName, settings);
                            EXPECT_FALSE(written.ok());
-                           return why + "; " + written.error();
+                           return read.error() + "; " + written.error();
                          }},
         SettingsFileCase{kCustomTempsFileName,
                          [](const fs::path& folder) {
@@ -102,10 +101,11 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsFileCase{kLinksFileName,
                          [](const fs::path& folder) {
                            std::vector<std::string> links;
-                           std::string why;
-                           LoadLinks(links, folder, &why);
+                           const Result<void> loaded = LoadLinks(links, folder);
+                           EXPECT_FALSE(loaded.ok());
                            EXPECT_TRUE(links.empty());
-                           return std::string(kLinksFileName) + ": " + why;
+                           return std::string(kLinksFileName) + ": " +
+                                  loaded.error();
                          }},
         SettingsFileCase{"picked.txt",
                          [](const fs::path& folder) {
@@ -175,10 +175,11 @@ TEST(ReadOnlyFolderTest, FliesOnTheStoredWeather) {
         const HostSettings host;
         const CustomWeather custom;
         testing::PositionTessmet tessmet;
-        if (std::optional<std::string> failed =
+        if (const Result<void> changed =
                 ChangeStation(closest.substr(0, 4), temp.database(),
-                              ApplyLimits{host, custom}, tessmet, frontend)) {
-          return *failed;
+                              ApplyLimits{host, custom}, tessmet, frontend);
+            !changed.ok()) {
+          return changed.error();
         }
         const CodeTable codes;
         const std::string briefing = BuildBriefing(

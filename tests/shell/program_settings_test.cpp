@@ -24,7 +24,7 @@ void Write(const std::filesystem::path& file, const std::string& text) {
 TEST(ProgramSettingsTest, MissingFileKeepsTheDefaults) {
   TestFolder folder;
   ProgramSettings settings;
-  EXPECT_TRUE(ReadProgramSettings(folder / "vantrel.cfg", settings));
+  EXPECT_TRUE(ReadProgramSettings(folder / "vantrel.cfg", settings).ok());
   EXPECT_EQ(settings.scroll_rate, "4");
   EXPECT_EQ(settings.optimize, 1);
   EXPECT_EQ(settings.CheckInterval, 0);
@@ -34,7 +34,7 @@ TEST(ProgramSettingsTest, ReadsThreeLines) {
   TestFolder folder;
   Write(folder / "vantrel.cfg", "12\r\n0\r\n45\r\nignored\r\n");
   ProgramSettings settings;
-  ASSERT_TRUE(ReadProgramSettings(folder / "vantrel.cfg", settings));
+  ASSERT_TRUE(ReadProgramSettings(folder / "vantrel.cfg", settings).ok());
   EXPECT_EQ(settings.scroll_rate, "12");
   EXPECT_EQ(settings.optimize, 0);
   EXPECT_EQ(settings.CheckInterval, 45);
@@ -60,7 +60,7 @@ TEST(ProgramSettingsTest, FailingLinesKeepWhatWasReadBefore) {
   for (const Case& c : cases) {
     Write(folder / "vantrel.cfg", c.text);
     ProgramSettings settings;
-    EXPECT_FALSE(ReadProgramSettings(folder / "vantrel.cfg", settings))
+    EXPECT_FALSE(ReadProgramSettings(folder / "vantrel.cfg", settings).ok())
         << c.text;
     EXPECT_EQ(settings.scroll_rate, c.rate) << c.text;
     EXPECT_EQ(settings.optimize, c.optimize) << c.text;
@@ -78,7 +78,8 @@ TEST(ProgramSettingsTest, OptimizeReadsTheGreyStateAsOn) {
     Write(folder / "vantrel.cfg", std::string("7\r\n") + line + "\r\n30\r\n");
     ProgramSettings settings;
     settings.optimize = 9;
-    EXPECT_TRUE(ReadProgramSettings(folder / "vantrel.cfg", settings)) << line;
+    EXPECT_TRUE(ReadProgramSettings(folder / "vantrel.cfg", settings).ok())
+        << line;
     EXPECT_EQ(settings.optimize, optimize) << line;
   }
 }
@@ -87,19 +88,21 @@ TEST(ProgramSettingsTest, AFolderInItsPlaceFails) {
   TestFolder folder;
   std::filesystem::create_directory(folder / "vantrel.cfg");
   ProgramSettings settings;
-  EXPECT_FALSE(ReadProgramSettings(folder / "vantrel.cfg", settings));
+  EXPECT_FALSE(ReadProgramSettings(folder / "vantrel.cfg", settings).ok());
 }
 
 TEST(ProgramSettingsTest, WritesCrLfLinesAndAnUnsetIntervalAs30) {
   TestFolder folder;
   ProgramSettings settings;
   EXPECT_TRUE(WriteProgramSettings(folder / "vantrel.cfg", settings).ok());
-  EXPECT_EQ(ReadWholeFile(folder / "vantrel.cfg"), "4\r\n1\r\n30\r\n");
+  EXPECT_EQ(ReadWholeFile(folder / "vantrel.cfg").value_or("(unreadable)"),
+            "4\r\n1\r\n30\r\n");
   settings.scroll_rate = "25";
   settings.optimize = 0;
   settings.CheckInterval = 15;
   EXPECT_TRUE(WriteProgramSettings(folder / "vantrel.cfg", settings).ok());
-  EXPECT_EQ(ReadWholeFile(folder / "vantrel.cfg"), "25\r\n0\r\n15\r\n");
+  EXPECT_EQ(ReadWholeFile(folder / "vantrel.cfg").value_or("(unreadable)"),
+            "25\r\n0\r\n15\r\n");
   // Nothing but the file itself is left in the folder.
   int files = 0;
   for ([[maybe_unused]] const auto& entry :
@@ -117,7 +120,8 @@ TEST(ProgramSettingsTest, KeepsTheModeAndWritesThroughALink) {
   EXPECT_TRUE(
       WriteProgramSettings(folder / "vantrel.cfg", ProgramSettings{}).ok());
   EXPECT_TRUE(std::filesystem::is_symlink(folder / "vantrel.cfg"));
-  EXPECT_EQ(ReadWholeFile(folder / "real.cfg"), "4\r\n1\r\n30\r\n");
+  EXPECT_EQ(ReadWholeFile(folder / "real.cfg").value_or("(unreadable)"),
+            "4\r\n1\r\n30\r\n");
   struct stat after;
   ASSERT_EQ(::stat((folder / "real.cfg").c_str(), &after), 0);
   EXPECT_EQ(after.st_mode & 07777, 0640u);
@@ -141,7 +145,9 @@ TEST(ProgramSettingsTest, AnUnwritableFolderSaysWhy) {
   ::chmod((folder / "ro").c_str(), 0755);
   if (!failure) GTEST_SKIP() << why;
   EXPECT_NE(failure->find("Permission denied"), std::string::npos) << *failure;
-  EXPECT_EQ(ReadWholeFile(folder / "ro" / "vantrel.cfg"), "9\r\n1\r\n30\r\n");
+  EXPECT_EQ(
+      ReadWholeFile(folder / "ro" / "vantrel.cfg").value_or("(unreadable)"),
+      "9\r\n1\r\n30\r\n");
 }
 
 TEST(ProgramSettingsTest, RepairsTheScrollRate) {
@@ -155,11 +161,12 @@ TEST(ProgramSettingsTest, RepairsTheScrollRate) {
 }
 
 TEST(ProgramSettingsTest, TellsWhatIsWrongWithTheRate) {
-  EXPECT_EQ(ScrollRateProblem(""), "Please enter a value!");
-  EXPECT_EQ(ScrollRateProblem("0"), "Only enter values from 1 to 20");
-  EXPECT_EQ(ScrollRateProblem("21"), "Only enter values from 1 to 20");
-  EXPECT_EQ(ScrollRateProblem("1"), std::nullopt);
-  EXPECT_EQ(ScrollRateProblem("20"), std::nullopt);
+  EXPECT_EQ(CheckScrollRate("").error(), "Please enter a value!");
+  EXPECT_EQ(CheckScrollRate("0").error(), "Only enter values from 1 to 20");
+  EXPECT_EQ(CheckScrollRate("21").error(), "Only enter values from 1 to 20");
+  EXPECT_FALSE(CheckScrollRate("0").ok());
+  EXPECT_TRUE(CheckScrollRate("1").ok());
+  EXPECT_TRUE(CheckScrollRate("20").ok());
 }
 
 }  // namespace

@@ -31,9 +31,10 @@ class TrackingCycleTest : public ::testing::Test {
   TrackingCycleTest()
       : cycle_(TrackingEnvironment{
             tessmet_, stations_, frontend_, ticker_,
-            [this](std::string_view id) -> std::optional<std::string> {
+            [this](std::string_view id) -> Result<void> {
               changes_.emplace_back(id);
-              return change_failure_;
+              if (change_failure_) return Error(*change_failure_);
+              return {};
             },
             [](std::string_view id) {
               return "Briefing of " + std::string(id);
@@ -61,7 +62,7 @@ class TrackingCycleTest : public ::testing::Test {
 
 TEST_F(TrackingCycleTest, FirstStepSwitchesTheSameStationDoesNot) {
   FlyTo(33.6, -84.4);
-  EXPECT_EQ(cycle_.UpdateClosestStation(), std::nullopt);
+  EXPECT_TRUE(cycle_.UpdateClosestStation().ok());
   EXPECT_EQ(changes_, std::vector<std::string>{"KATL"});
   EXPECT_EQ(cycle_.CurrentStation(), "KATL");
   EXPECT_EQ(closest_, "KATL - Atlanta");
@@ -71,7 +72,7 @@ TEST_F(TrackingCycleTest, FirstStepSwitchesTheSameStationDoesNot) {
 
   closest_.clear();
   frontend_.statuses.clear();
-  cycle_.UpdateClosestStation();
+  EXPECT_TRUE(cycle_.UpdateClosestStation().ok());
   EXPECT_EQ(changes_.size(), 1u);
   EXPECT_EQ(closest_, "KATL - Atlanta");  // the caption is written again
   EXPECT_TRUE(ticker_.scrolled.empty());  // the strip is hidden
@@ -80,9 +81,9 @@ TEST_F(TrackingCycleTest, FirstStepSwitchesTheSameStationDoesNot) {
 // Only the first four characters name the station.
 TEST_F(TrackingCycleTest, ALongerIdWithTheSameStartDoesNotSwitch) {
   FlyTo(33.6, -84.4);
-  cycle_.UpdateClosestStation();
+  EXPECT_TRUE(cycle_.UpdateClosestStation().ok());
   FlyTo(40.0, -80.0);
-  cycle_.UpdateClosestStation();
+  EXPECT_TRUE(cycle_.UpdateClosestStation().ok());
   EXPECT_EQ(changes_, std::vector<std::string>{"KATL"});
   EXPECT_EQ(closest_, "KATLX - Farther");
 }
@@ -90,34 +91,34 @@ TEST_F(TrackingCycleTest, ALongerIdWithTheSameStartDoesNotSwitch) {
 TEST_F(TrackingCycleTest, AVisibleStripScrollsTheNewBriefing) {
   ticker_.visible = true;
   FlyTo(51.5, -0.4);
-  cycle_.UpdateClosestStation();
+  EXPECT_TRUE(cycle_.UpdateClosestStation().ok());
   EXPECT_EQ(ticker_.scrolled, std::vector<std::string>{"Briefing of EGLL"});
-  cycle_.UpdateClosestStation();
+  EXPECT_TRUE(cycle_.UpdateClosestStation().ok());
   EXPECT_EQ(ticker_.scrolled.size(), 1u);
 }
 
 TEST_F(TrackingCycleTest, AFailingStepReportsAndTriesAgainNextTime) {
   FlyTo(33.6, -84.4);
   tessmet_.missing = "Tessmet.so not found";
-  EXPECT_EQ(cycle_.UpdateClosestStation(), "Tessmet.so not found");
+  EXPECT_EQ(cycle_.UpdateClosestStation().error(), "Tessmet.so not found");
   EXPECT_EQ(frontend_.LastStatus(), "Tessmet.so not found");
   EXPECT_TRUE(changes_.empty());
 
   tessmet_.missing.reset();
   change_failure_ = "Weather not applied: no weather stored for KATL";
-  EXPECT_EQ(cycle_.UpdateClosestStation(), change_failure_);
+  EXPECT_EQ(cycle_.UpdateClosestStation().error(), *change_failure_);
   EXPECT_EQ(frontend_.LastStatus(), *change_failure_);
   EXPECT_EQ(cycle_.CurrentStation(), "");
 
   change_failure_.reset();
-  EXPECT_EQ(cycle_.UpdateClosestStation(), std::nullopt);
+  EXPECT_TRUE(cycle_.UpdateClosestStation().ok());
   EXPECT_EQ(cycle_.CurrentStation(), "KATL");
   EXPECT_EQ(changes_.size(), 2u);  // the first step never got that far
 }
 
 TEST_F(TrackingCycleTest, AnEmptyStationListIsReported) {
   stations_.entries.clear();
-  EXPECT_EQ(cycle_.UpdateClosestStation(), kNoStationFound);
+  EXPECT_EQ(cycle_.UpdateClosestStation().error(), kNoStationFound);
   EXPECT_EQ(frontend_.LastStatus(), kNoStationFound);
   EXPECT_TRUE(changes_.empty());
 }

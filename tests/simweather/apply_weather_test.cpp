@@ -61,9 +61,9 @@ class ApplyWeatherTest : public ::testing::Test {
              const CustomWeather& custom = CustomWeather{},
              CloudTypes types = {8, 0}) {
     TessmetLibrary tessmet(folder_.LibraryPath());
-    const std::optional<std::string> error =
+    const Result<void> applied =
         ApplyWeather(weather, types, {settings, custom}, tessmet, frontend_);
-    ASSERT_FALSE(error.has_value()) << *error;
+    ASSERT_TRUE(applied.ok()) << applied.error();
   }
 
   StandinFolder folder_;
@@ -294,9 +294,10 @@ TEST_F(ApplyWeatherTest, SnowBelowFreezingRainFromFreezingUp) {
 // Records the calls, queries included, to show where the altitude is read.
 class FakeTessmet : public Tessmet {
  public:
-  std::optional<std::string> Open() override {
+  Result<void> Open() override {
     calls.push_back("Open");
-    return open_error;
+    if (open_error) return Error(*open_error);
+    return {};
   }
   double get_curr_lat() override { return Record("get_curr_lat", 0); }
   double get_curr_lon() override { return Record("get_curr_lon", 0); }
@@ -344,8 +345,9 @@ TEST(ApplyWeatherOrderTest, ReadsTheAltitudeBeforeAnyUpdate) {
   RecordingFrontend frontend;
   const HostSettings settings = Settings();
   const CustomWeather custom;
-  EXPECT_FALSE(
-      ApplyWeather(SampleWeather(), {}, {settings, custom}, tessmet, frontend));
+  EXPECT_TRUE(
+      ApplyWeather(SampleWeather(), {}, {settings, custom}, tessmet, frontend)
+          .ok());
   EXPECT_THAT(tessmet.calls,
               ElementsAre("Open", "get_alt", "upd_temps", "upd_visib",
                           "upd_cloud2", "upd_cloud1", "upd_wind0", "upd_wind1",
@@ -358,9 +360,10 @@ TEST(ApplyWeatherOrderTest, UnreachableLibraryMakesNoCallAndSaysWhy) {
   RecordingFrontend frontend;
   const HostSettings settings = Settings();
   const CustomWeather custom;
-  EXPECT_EQ(
-      ApplyWeather(SampleWeather(), {}, {settings, custom}, tessmet, frontend),
-      tessmet.open_error);
+  const Result<void> applied =
+      ApplyWeather(SampleWeather(), {}, {settings, custom}, tessmet, frontend);
+  EXPECT_FALSE(applied.ok());
+  EXPECT_EQ(applied.error(), *tessmet.open_error);
   EXPECT_THAT(tessmet.calls, ElementsAre("Open"));
   EXPECT_THAT(frontend.statuses, IsEmpty());
 }

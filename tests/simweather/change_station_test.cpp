@@ -130,7 +130,7 @@ class ChangeStationTest : public ::testing::Test {
     insert.Step();
   }
 
-  std::optional<std::string> Change(const std::string& id) {
+  Result<void> Change(const std::string& id) {
     TessmetLibrary tessmet(folder_.LibraryPath());
     return ChangeStation(id, DatabaseFile(), {settings_, custom_}, tessmet,
                          frontend_);
@@ -151,7 +151,7 @@ TEST_F(ChangeStationTest, AppliesTheStoredRowRoundingHalvesToEven) {
   row = With(row, "w1Top", 5000.5);   // 5000, then sent as a double
   row = With(row, "Cl1Turb", 12.75);  // kept as it is
   Store(row);
-  EXPECT_EQ(Change("EGLL"), std::nullopt);
+  EXPECT_TRUE(Change("EGLL").ok());
   EXPECT_THAT(
       folder_.LoggedCalls(),
       ElementsAre("upd_temps 100 59 3002 50 6000 40 9000 30 1015.25",
@@ -176,7 +176,7 @@ TEST_F(ChangeStationTest, MapsTheStoredPrecipitationCode) {
     const std::string id =
         testing::Numbered("P", static_cast<long long>(100 + i));
     Store(With(SampleRow(id), "Precip", cases[i].first));
-    ASSERT_EQ(Change(id), std::nullopt);
+    ASSERT_TRUE(Change(id).ok());
     expected.push_back("upd_RainSnow " + cases[i].second + " 1");
   }
   EXPECT_EQ(folder_.CallsOf("upd_RainSnow"), expected);
@@ -217,7 +217,7 @@ TEST_F(ChangeStationTest, DerivesTheCloudTypes) {
     row = With(row, "cl1Base", c.cl1_base);
     row = With(row, "cl2Base", c.cl2_base);
     Store(row);
-    ASSERT_EQ(Change(id), std::nullopt);
+    ASSERT_TRUE(Change(id).ok());
     cloud1.push_back("upd_cloud1 " + c.cloud1 + " 1 12.5");
     cloud2.push_back("upd_cloud2 " + c.cloud2 + " 3 7.25");
   }
@@ -227,9 +227,9 @@ TEST_F(ChangeStationTest, DerivesTheCloudTypes) {
 
 TEST_F(ChangeStationTest, NoRowMeansNoWeatherAndAnError) {
   Store(SampleRow("EGLL"));
-  const std::optional<std::string> error = Change("EGKK");
-  ASSERT_TRUE(error.has_value());
-  EXPECT_THAT(*error, HasSubstr("EGKK"));
+  const Result<void> changed = Change("EGKK");
+  ASSERT_FALSE(changed.ok());
+  EXPECT_THAT(changed.error(), HasSubstr("EGKK"));
   EXPECT_FALSE(folder_.LogExists());
   EXPECT_THAT(frontend_.statuses, IsEmpty());
 }
@@ -238,7 +238,7 @@ TEST_F(ChangeStationTest, IdIsComparedExactlyAndNeverAsSqlText) {
   Store(SampleRow("EGLL"));
   for (const char* id :
        {"egll", "EGL", "EGLL ", "\" OR 1=1 OR \"", "' OR '1'='1"}) {
-    EXPECT_TRUE(Change(id).has_value()) << id;
+    EXPECT_FALSE(Change(id).ok()) << id;
   }
   EXPECT_FALSE(folder_.LogExists());
 }
@@ -255,17 +255,17 @@ TEST_F(ChangeStationTest, EmptyOrOversizedFieldMeansNoWeatherAndAnError) {
     const std::string id =
         testing::Numbered("E", static_cast<long long>(100 + i));
     Store(With(SampleRow(id), cases[i].first, cases[i].second));
-    const std::optional<std::string> error = Change(id);
-    ASSERT_TRUE(error.has_value()) << cases[i].first;
-    EXPECT_THAT(*error, HasSubstr(id));
-    EXPECT_THAT(*error, HasSubstr(cases[i].first));
+    const Result<void> changed = Change(id);
+    ASSERT_FALSE(changed.ok()) << cases[i].first;
+    EXPECT_THAT(changed.error(), HasSubstr(id));
+    EXPECT_THAT(changed.error(), HasSubstr(cases[i].first));
   }
   EXPECT_FALSE(folder_.LogExists());
 }
 
 TEST_F(ChangeStationTest, MissingDatabaseIsAnError) {
   std::filesystem::remove(DatabaseFile());
-  EXPECT_TRUE(Change("EGLL").has_value());
+  EXPECT_FALSE(Change("EGLL").ok());
   EXPECT_FALSE(std::filesystem::exists(DatabaseFile()));
   EXPECT_FALSE(folder_.LogExists());
 }
@@ -276,10 +276,10 @@ TEST_F(ChangeStationTest, ChangingBackAppliesTheFirstStationAgainInFull) {
   other = With(other, "w2Spd", 50.0);
   other = With(other, "Thunder", int64_t{1});
   Store(other);
-  ASSERT_EQ(Change("EGLL"), std::nullopt);
+  ASSERT_TRUE(Change("EGLL").ok());
   const std::vector<std::string> first = folder_.LoggedCalls();
-  ASSERT_EQ(Change("LFPG"), std::nullopt);
-  ASSERT_EQ(Change("EGLL"), std::nullopt);
+  ASSERT_TRUE(Change("LFPG").ok());
+  ASSERT_TRUE(Change("EGLL").ok());
   const std::vector<std::string> all = folder_.LoggedCalls();
   ASSERT_EQ(all.size(), 3 * first.size());
   EXPECT_NE(std::vector<std::string>(all.begin() + first.size(),

@@ -23,14 +23,15 @@ using testing::StandinFolder;
 TEST(TessmetLibraryTest, MissingLibraryIsAnErrorAndTheNextCallTriesAgain) {
   StandinFolder folder;
   TessmetLibrary tessmet(folder.LibraryPath());
-  const std::optional<std::string> error = tessmet.Open();
-  ASSERT_TRUE(error.has_value());
-  EXPECT_THAT(*error, HasSubstr("Cannot load the simulator weather library"));
-  EXPECT_THAT(*error, HasSubstr(folder.LibraryPath().string()));
+  const Result<void> opened = tessmet.Open();
+  ASSERT_FALSE(opened.ok());
+  EXPECT_THAT(opened.error(),
+              HasSubstr("Cannot load the simulator weather library"));
+  EXPECT_THAT(opened.error(), HasSubstr(folder.LibraryPath().string()));
   EXPECT_THROW(tessmet.upd_visib(5), TessmetError);
 
   folder.InstallLibrary();
-  EXPECT_EQ(tessmet.Open(), std::nullopt);
+  EXPECT_TRUE(tessmet.Open().ok());
   tessmet.upd_visib(5);
   EXPECT_THAT(folder.LoggedCalls(), ::testing::ElementsAre("upd_visib 5"));
 }
@@ -41,10 +42,10 @@ TEST(TessmetLibraryTest, MissingLibraryMeansNoWeatherAndNoStatus) {
   testing::RecordingFrontend frontend;
   const HostSettings settings;
   const CustomWeather custom;
-  const std::optional<std::string> error =
+  const Result<void> applied =
       ApplyWeather(SimWeather{}, {}, {settings, custom}, tessmet, frontend);
-  ASSERT_TRUE(error.has_value());
-  EXPECT_THAT(*error, HasSubstr("Tessmet.so"));
+  ASSERT_FALSE(applied.ok());
+  EXPECT_THAT(applied.error(), HasSubstr("Tessmet.so"));
   EXPECT_THAT(frontend.statuses, IsEmpty());
 }
 
@@ -53,9 +54,9 @@ TEST(TessmetLibraryTest, LibraryWithoutTheEntryPointsIsRefused) {
   Dl_info info{};
   ASSERT_NE(dladdr(reinterpret_cast<void*>(&zlibVersion), &info), 0);
   TessmetLibrary tessmet(info.dli_fname);
-  const std::optional<std::string> error = tessmet.Open();
-  ASSERT_TRUE(error.has_value());
-  EXPECT_THAT(*error, HasSubstr("has no entry point get_curr_lat"));
+  const Result<void> opened = tessmet.Open();
+  ASSERT_FALSE(opened.ok());
+  EXPECT_THAT(opened.error(), HasSubstr("has no entry point get_curr_lat"));
   EXPECT_THROW(tessmet.get_alt(), TessmetError);
 }
 
@@ -65,10 +66,10 @@ TEST(TessmetLibraryTest, RelativePathIsNeverSearchedFor) {
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(folder.path());
   TessmetLibrary tessmet(kTessmetFileName);
-  const std::optional<std::string> error = tessmet.Open();
+  const Result<void> opened = tessmet.Open();
   std::filesystem::current_path(before);
-  ASSERT_TRUE(error.has_value());
-  EXPECT_THAT(*error, HasSubstr("not an absolute path"));
+  ASSERT_FALSE(opened.ok());
+  EXPECT_THAT(opened.error(), HasSubstr("not an absolute path"));
 }
 
 TEST(TessmetLibraryTest, PositionComesFromTheSimulatorsFile) {

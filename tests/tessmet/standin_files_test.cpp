@@ -166,7 +166,7 @@ TEST(PositionFileTest, WrittenPositionReadsBackExactly) {
   const std::filesystem::path& folder = scratch.path();
   const AircraftPosition position{47.449888888888886, -122.31177777777778,
                                   433.5};
-  ASSERT_TRUE(WritePosition(folder, position));
+  ASSERT_TRUE(WritePosition(folder, position).ok());
   const std::optional<PublishedPosition> read = ReadPublishedPosition(folder);
   ASSERT_TRUE(read.has_value());
   EXPECT_EQ(read->position.latitude, position.latitude);
@@ -182,14 +182,14 @@ TEST(PositionFileTest, WrittenPositionReadsBackExactly) {
 TEST(PositionFileTest, ReplacesTheFileWithItsModeOnlyWhenThePositionChanged) {
   const vantrel::testing::TestFolder scratch;
   const std::filesystem::path file = scratch / kPositionFileName;
-  ASSERT_TRUE(WritePosition(scratch.path(), {51.4775, -0.4614, 2000}));
+  ASSERT_TRUE(WritePosition(scratch.path(), {51.4775, -0.4614, 2000}).ok());
   ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
   const struct stat first = Stat(file);
 
-  ASSERT_TRUE(WritePosition(scratch.path(), {51.4775, -0.4614, 2000}));
+  ASSERT_TRUE(WritePosition(scratch.path(), {51.4775, -0.4614, 2000}).ok());
   EXPECT_EQ(Stat(file).st_ino, first.st_ino);
 
-  ASSERT_TRUE(WritePosition(scratch.path(), {51.4775, -0.4614, 2500}));
+  ASSERT_TRUE(WritePosition(scratch.path(), {51.4775, -0.4614, 2500}).ok());
   const struct stat second = Stat(file);
   EXPECT_NE(second.st_ino, first.st_ino);
   EXPECT_EQ(second.st_mode & 07777, 0600u);
@@ -203,7 +203,7 @@ TEST(PositionFileTest, LeavesAFileUnderTheOldFixedScratchNameAlone) {
   const vantrel::testing::TestFolder scratch;
   const std::filesystem::path stale = scratch / "fs98sim.pos.new";
   std::ofstream(stale, std::ios::binary) << "another writer's line\n";
-  ASSERT_TRUE(WritePosition(scratch.path(), {10, 20, 30}));
+  ASSERT_TRUE(WritePosition(scratch.path(), {10, 20, 30}).ok());
   EXPECT_EQ(Read(stale), "another writer's line\n");
   EXPECT_EQ(Read(scratch / kPositionFileName), "10 20 30 " + Pid() + "\n");
 }
@@ -218,7 +218,7 @@ TEST(PositionFileTest, ALinkStaysALinkAndTheFileItPointsToIsReplaced) {
   std::filesystem::create_directory(sim);
   std::filesystem::create_symlink(real, sim / kPositionFileName);
 
-  ASSERT_TRUE(WritePosition(sim, {1, 2, 3}));
+  ASSERT_TRUE(WritePosition(sim, {1, 2, 3}).ok());
   EXPECT_TRUE(std::filesystem::is_symlink(sim / kPositionFileName));
   EXPECT_EQ(Read(real), "1 2 3 " + Pid() + "\n");
   EXPECT_THAT(Names(sim), ElementsAre("fs98sim.pos"));
@@ -233,7 +233,7 @@ TEST(PositionFileTest, APositionIsLiveOnlyWhileItsWriterRuns) {
   const std::filesystem::path file = scratch / kPositionFileName;
   EXPECT_FALSE(ReadLivePosition(scratch.path())) << "no file";
 
-  ASSERT_TRUE(WritePosition(scratch.path(), {51.5, -0.25, 2000}));
+  ASSERT_TRUE(WritePosition(scratch.path(), {51.5, -0.25, 2000}).ok());
   ASSERT_TRUE(ReadLivePosition(scratch.path()));
   EXPECT_EQ(ReadLivePosition(scratch.path())->longitude, -0.25);
 
@@ -298,9 +298,9 @@ TEST(PositionFileTest, RefusesToReplaceAPipeAFolderOrALinkToADevice) {
     c.make(file);
     const std::filesystem::file_status before =
         std::filesystem::symlink_status(file);
-    std::string why;
-    EXPECT_FALSE(WritePosition(folder, {1, 2, 3}, &why));
-    EXPECT_FALSE(why.empty());
+    const Result<void> written = WritePosition(folder, {1, 2, 3});
+    EXPECT_FALSE(written.ok());
+    EXPECT_FALSE(written.error().empty());
     EXPECT_EQ(std::filesystem::symlink_status(file).type(), before.type());
     EXPECT_THAT(Names(folder), ElementsAre("fs98sim.pos"));
   }

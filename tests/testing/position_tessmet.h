@@ -12,7 +12,10 @@ namespace vantrel::testing {
 
 class PositionTessmet final : public Tessmet {
  public:
-  std::optional<std::string> Open() override { return missing; }
+  Result<void> Open() override {
+    if (missing) return Error(*missing);
+    return {};
+  }
   double get_curr_lat() override { return latitude; }
   double get_curr_lon() override { return longitude; }
   double get_alt() override { return 0; }

@@ -43,7 +43,7 @@ class SlowTessmet final : public Tessmet {
     return reads_;
   }
 
-  std::optional<std::string> Open() override { return inner_->Open(); }
+  Result<void> Open() override { return inner_->Open(); }
   double get_curr_lat() override {
     Wait();
     return inner_->get_curr_lat();

@@ -11,25 +11,24 @@ namespace vantrel::voice {
 namespace {
 
 TEST(CharacterFileTest, ReadsEverySetting) {
-  std::string why;
-  const auto settings = ParseCharacterFile(
+  const Result<VoiceSettings> settings = ParseCharacterFile(
       "\xEF\xBB\xBF# mike\r\n"
       "language = en-gb-x-rp\r\n"
       "\r\n"
       "  variant=m1  \n"
       "rate = 80\r"
       "pitch = 100\n"
-      "volume = 0",
-      &why);
-  ASSERT_TRUE(settings) << why;
-  EXPECT_TRUE(*settings == (VoiceSettings{"en-gb-x-rp", "m1", 80, 100, 0}));
+      "volume = 0");
+  ASSERT_TRUE(settings.ok()) << settings.error();
+  EXPECT_TRUE(settings.value() ==
+              (VoiceSettings{"en-gb-x-rp", "m1", 80, 100, 0}));
 }
 
 TEST(CharacterFileTest, OnlyTheLanguageIsNeeded) {
-  std::string why;
-  const auto settings = ParseCharacterFile("language=de\nvariant =\n", &why);
-  ASSERT_TRUE(settings) << why;
-  EXPECT_TRUE(*settings == (VoiceSettings{"de", "", 175, 50, 100}));
+  const Result<VoiceSettings> settings =
+      ParseCharacterFile("language=de\nvariant =\n");
+  ASSERT_TRUE(settings.ok()) << settings.error();
+  EXPECT_TRUE(settings.value() == (VoiceSettings{"de", "", 175, 50, 100}));
 }
 
 TEST(CharacterFileTest, RefusesAMalformedFile) {
@@ -59,26 +58,26 @@ TEST(CharacterFileTest, RefusesAMalformedFile) {
       {"language = en-us\nvariant = m3+f1\n", "line 2: variant \"m3+f1\""},
   };
   for (const Case& test : cases) {
-    std::string why;
-    EXPECT_FALSE(ParseCharacterFile(test.text, &why)) << test.text;
-    EXPECT_TRUE(why.starts_with(test.reason)) << test.text << " -> " << why;
+    const Result<VoiceSettings> settings = ParseCharacterFile(test.text);
+    EXPECT_FALSE(settings.ok()) << test.text;
+    EXPECT_TRUE(settings.error().starts_with(test.reason))
+        << test.text << " -> " << settings.error();
   }
 }
 
 TEST(CharacterFileTest, SaysWhyAFileCannotBeRead) {
   vantrel::testing::TestFolder folder;
-  std::string why;
-  EXPECT_FALSE(ReadCharacterFile(folder / "mike.acs", &why));
+  std::string why = ReadCharacterFile(folder / "mike.acs").error();
   EXPECT_NE(why.find("mike.acs"), std::string::npos) << why;
   EXPECT_NE(why.find("No such file"), std::string::npos) << why;
 
   std::filesystem::create_directory(folder / "folder.acs");
-  EXPECT_FALSE(ReadCharacterFile(folder / "folder.acs", &why));
+  why = ReadCharacterFile(folder / "folder.acs").error();
   EXPECT_NE(why.find("it is a folder, not a file"), std::string::npos) << why;
 
   {
     vantrel::testing::FifoGuard guard(folder / "pipe.acs");
-    EXPECT_FALSE(ReadCharacterFile(folder / "pipe.acs", &why));
+    why = ReadCharacterFile(folder / "pipe.acs").error();
     EXPECT_FALSE(guard.released()) << "the reader waited on the pipe";
   }
   EXPECT_NE(why.find("pipe.acs: it is a named pipe, not a file"),
@@ -86,7 +85,7 @@ TEST(CharacterFileTest, SaysWhyAFileCannotBeRead) {
       << why;
 
   std::ofstream(folder / "bad.acs") << "language = en-us\nrate = fast\n";
-  EXPECT_FALSE(ReadCharacterFile(folder / "bad.acs", &why));
+  why = ReadCharacterFile(folder / "bad.acs").error();
   EXPECT_NE(why.find("bad.acs, line 2: rate"), std::string::npos) << why;
 }
 

@@ -127,9 +127,9 @@ TEST_F(BuildCodeTableTest, WritesTheTableOfTheListToCodesBin) {
   const CodeTableBuild build = BuildCodeTable(folder_);
   ASSERT_TRUE(build.table) << build.error;
   EXPECT_EQ(build.records, 1);
-  const std::optional<std::string> bytes = ReadWholeFile(folder_ / "codes.bin");
-  ASSERT_TRUE(bytes);
-  EXPECT_EQ(*bytes, EncodeCodeTable(*build.table));
+  const Result<std::string> bytes = ReadWholeFile(folder_ / "codes.bin");
+  ASSERT_TRUE(bytes.ok()) << bytes.error();
+  EXPECT_EQ(bytes.value(), EncodeCodeTable(*build.table));
   EXPECT_TRUE(LoadCodeTable(folder_ / "codes.bin") == *build.table);
   EXPECT_EQ(FindCode(*build.table, "AB"), 0);
 }
@@ -147,7 +147,8 @@ TEST_F(BuildCodeTableTest, ARefusedListLeavesTheOldCodesBinAlone) {
   EXPECT_FALSE(refused.table);
   EXPECT_EQ(refused.error,
             "wpt.lst line 2: the latitude \"x\" is not a number");
-  EXPECT_EQ(ReadWholeFile(folder_ / "codes.bin"), "old");
+  EXPECT_EQ(ReadWholeFile(folder_ / "codes.bin").value_or("(unreadable)"),
+            "old");
   EXPECT_FALSE(std::filesystem::exists(folder_ / "codes.bin.part"));
 }
 

@@ -39,7 +39,7 @@ TEST_F(ReadGzipFileTest, ReadsACompressedFileWhole) {
   std::string content;
   for (int i = 0; i < 2000; ++i) content += kStationList;
   WriteCompressed(content);
-  EXPECT_EQ(ReadGzipFile(path_), content);
+  EXPECT_EQ(ReadGzipFile(path_).value_or("(unreadable)"), content);
 }
 
 TEST_F(ReadGzipFileTest, RefusesAFileThatIsNotGzipData) {
@@ -52,24 +52,24 @@ TEST_F(ReadGzipFileTest, RefusesAFileThatIsNotGzipData) {
   for (const std::string& content :
        {std::string(), std::string(kStationList), random_bytes}) {
     ASSERT_TRUE(WriteFileReplacing(path_, content).ok());
-    EXPECT_EQ(ReadGzipFile(path_), std::nullopt) << content.size() << " bytes";
+    EXPECT_FALSE(ReadGzipFile(path_).ok()) << content.size() << " bytes";
   }
 }
 
 TEST_F(ReadGzipFileTest, ReadsACompressedEmptyText) {
   WriteCompressed("");
-  EXPECT_EQ(ReadGzipFile(path_), "");
+  EXPECT_EQ(ReadGzipFile(path_).value_or("(unreadable)"), "");
 }
 
-TEST_F(ReadGzipFileTest, AMissingOrCutOffFileGivesNothing) {
-  EXPECT_EQ(ReadGzipFile(path_), std::nullopt);
+TEST_F(ReadGzipFileTest, AMissingOrCutOffFileFails) {
+  EXPECT_FALSE(ReadGzipFile(path_).ok());
   std::string content;
   for (int i = 0; i < 2000; ++i) {
     content += kStationList + std::to_string(i) + "\n";
   }
   WriteCompressed(content);
   fs::resize_file(path_, fs::file_size(path_) / 2);
-  EXPECT_EQ(ReadGzipFile(path_), std::nullopt);
+  EXPECT_FALSE(ReadGzipFile(path_).ok());
 }
 
 }  // namespace

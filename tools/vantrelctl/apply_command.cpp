@@ -24,7 +24,7 @@ class EchoingTessmet final : public Tessmet {
  public:
   explicit EchoingTessmet(Tessmet& target) : target_(target) {}
 
-  std::optional<std::string> Open() override { return target_.Open(); }
+  Result<void> Open() override { return target_.Open(); }
   double get_curr_lat() override { return target_.get_curr_lat(); }
   double get_curr_lon() override { return target_.get_curr_lon(); }
   double get_alt() override {
@@ -95,9 +95,9 @@ class EchoingTessmet final : public Tessmet {
 
 int RunApply(const std::string& id) {
   const std::filesystem::path folder = ProgramFolder();
-  const std::optional<HostSettings> settings =
+  const Result<HostSettings> settings =
       ReadHostSettings(folder / kHostSettingsFileName);
-  if (!settings) {
+  if (!settings.ok()) {
     return Fail("cannot read " + (folder / kHostSettingsFileName).string());
   }
   // The overrides of temps.txt and winds.txt are the desktop program's: a
@@ -106,11 +106,11 @@ int RunApply(const std::string& id) {
   TessmetLibrary library(folder / kTessmetFileName);
   EchoingTessmet tessmet(library);
   ConsoleFrontend frontend;
-  const std::optional<std::string> error =
-      ChangeStation(id, folder / kDatabaseFileName, {*settings, no_overrides},
-                    tessmet, frontend);
-  if (error) {
-    std::cerr << "vantrelctl apply: " << *error << "\n";
+  const Result<void> changed =
+      ChangeStation(id, folder / kDatabaseFileName,
+                    {settings.value(), no_overrides}, tessmet, frontend);
+  if (!changed.ok()) {
+    std::cerr << "vantrelctl apply: " << changed.error() << "\n";
     return 1;
   }
   return 0;

@@ -33,9 +33,9 @@ class QuietFrontend : public Frontend {
 
 int RunBrief(const std::string& id) {
   const std::filesystem::path folder = ProgramFolder();
-  const std::optional<HostSettings> settings =
+  const Result<HostSettings> settings =
       ReadHostSettings(folder / kHostSettingsFileName);
-  if (!settings) {
+  if (!settings.ok()) {
     return Fail("cannot read " + (folder / kHostSettingsFileName).string());
   }
   const std::filesystem::path database = folder / kDatabaseFileName;
@@ -47,7 +47,7 @@ int RunBrief(const std::string& id) {
   }
   const CodeTable codes = LoadCodeTable(folder / kCodeTableFileName);
   std::cout << BuildBriefing(id, BriefingSources{database, codes, stations,
-                                                 *settings, frontend})
+                                                 settings.value(), frontend})
             << "\n";
   return 0;
 }

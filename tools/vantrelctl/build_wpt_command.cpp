@@ -25,10 +25,9 @@ using wptgen::Waypoint;
 
 // The content of a file; throws when it cannot be read.
 std::string Read(const std::filesystem::path& path, bool gzipped) {
-  std::optional<std::string> text =
-      gzipped ? ReadGzipFile(path) : ReadWholeFile(path);
-  if (!text) throw std::runtime_error("cannot read " + path.string());
-  return std::move(*text);
+  Result<std::string> text = gzipped ? ReadGzipFile(path) : ReadWholeFile(path);
+  if (!text.ok()) throw std::runtime_error("cannot read " + path.string());
+  return std::move(text).value();
 }
 
 }  // namespace

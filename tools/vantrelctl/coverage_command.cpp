@@ -23,26 +23,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The station of every line the load takes as a report, or nothing when the
-// file cannot be read (`why` then says why).
-std::optional<std::set<std::string>> ReportingStations(const fs::path& file,
-                                                       std::string& why) {
+// The station of every line the load takes as a report, or why the file
+// cannot be read.
+Result<std::set<std::string>> ReportingStations(const fs::path& file) {
   // A pipe from another command is read too: the console waits with it.
-  std::optional<FileLineReader> lines = FileLineReader::Open(
-      file, LineEnds::kAnyNewline, &why, FileLineReader::kBufferSize,
+  Result<FileLineReader> opened = FileLineReader::Open(
+      file, LineEnds::kAnyNewline, FileLineReader::kBufferSize,
       FileKinds::kRegularFileOrPipe);
-  if (!lines) return std::nullopt;
+  if (!opened.ok()) return Error(opened.error());
+  FileLineReader& lines = opened.value();
   std::set<std::string> ids;
   SeededRandom random(1);  // only the station ID is used
-  while (const std::optional<std::string_view> line = lines->Next()) {
+  while (const std::optional<std::string_view> line = lines.Next()) {
     if (const std::optional<WeatherRow> row = DecodeReport(*line, random)) {
       ids.insert(row->ID);
     }
   }
-  if (!lines->error().empty()) {
-    why = lines->error();
-    return std::nullopt;
-  }
+  if (!lines.error().empty()) return Error(lines.error());
   return ids;
 }
 
@@ -58,13 +55,12 @@ std::string Percent(size_t part, size_t whole) {
 }  // namespace
 
 int RunCoverage(const fs::path& file, const fs::path& database) {
-  std::string why;
-  const std::optional<std::set<std::string>> reporting =
-      ReportingStations(file, why);
-  if (!reporting) {
-    return Fail("coverage: cannot read " + Shown(file) + ": " + why);
+  const Result<std::set<std::string>> reporting = ReportingStations(file);
+  if (!reporting.ok()) {
+    return Fail("coverage: cannot read " + Shown(file) + ": " +
+                reporting.error());
   }
-  const std::set<std::string>& ids = *reporting;
+  const std::set<std::string>& ids = reporting.value();
   Database db(database.empty() ? ProgramFolder() / kDatabaseFileName : database,
               Database::Mode::kReadOnly);
   // A station without a known elevation is stored with Altitude 0.

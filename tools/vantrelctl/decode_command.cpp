@@ -83,15 +83,16 @@ int RunDecode(const std::filesystem::path& path, std::optional<uint64_t> seed,
   // read a piece at a time: one pass over a large file costs less that way
   // than mapping it or reading it whole. A pipe from another command is read
   // too.
-  std::optional<FileLineReader> lines = FileLineReader::Open(
-      path, LineEnds::kAnyNewline, nullptr, FileLineReader::kBufferSize,
+  Result<FileLineReader> opened = FileLineReader::Open(
+      path, LineEnds::kAnyNewline, FileLineReader::kBufferSize,
       FileKinds::kRegularFileOrPipe);
-  if (!lines) return cannot_read();
+  if (!opened.ok()) return cannot_read();
+  FileLineReader& lines = opened.value();
 
   SeededRandom random = seed ? SeededRandom(*seed) : SeededRandom::FromClock();
   uint64_t accepted = 0;
   std::string out;
-  while (const std::optional<std::string_view> line = lines->Next()) {
+  while (const std::optional<std::string_view> line = lines.Next()) {
     const std::optional<WeatherRow> row = DecodeReport(*line, random);
     if (!row) continue;
     ++accepted;
@@ -103,7 +104,7 @@ int RunDecode(const std::filesystem::path& path, std::optional<uint64_t> seed,
     out += '\n';
     if (out.size() > (1 << 16)) Flush(out);
   }
-  if (!lines->error().empty()) {
+  if (!lines.error().empty()) {
     Flush(out);
     return cannot_read();
   }
