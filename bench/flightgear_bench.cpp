@@ -19,10 +19,10 @@
 #include <optional>
 #include <string>
 
-#include "flightgear/fake_property_server.h"
 #include "quiet_frontend.h"
 #include "simweather/apply_weather.h"
 #include "simweather/tessmet.h"
+#include "testing/fake_property_server.h"
 
 namespace vantrel {
 namespace {

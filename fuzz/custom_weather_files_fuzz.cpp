@@ -21,7 +21,7 @@
 
 #include "core/numbers.h"
 #include "fuzz_support.h"
-#include "shell/custom_weather_files.h"
+#include "program/custom_weather_files.h"
 #include "simweather/custom_weather.h"
 
 namespace {

@@ -24,8 +24,8 @@
 #include "core/numbers.h"
 #include "core/text_lines.h"
 #include "fuzz_support.h"
-#include "shell/program_settings.h"
-#include "shell/ticker.h"
+#include "program/program_settings.h"
+#include "program/ticker.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <optional>
 #include <string>
 
-#include "download/download_window.h"
 #include "download/get_metar.h"
 #include "download/schedule.h"
+#include "shell/download_window.h"
 #include "shell/main_window.h"
 
 namespace vantrel {

@@ -4,7 +4,7 @@
 #include <QMessageBox>
 #include <string>
 
-#include "shell/outside_view.h"
+#include "program/outside_view.h"
 
 namespace vantrel {
 

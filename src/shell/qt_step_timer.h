@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "shell/ticker.h"
+#include "program/ticker.h"
 
 namespace vantrel {
 

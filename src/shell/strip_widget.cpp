@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "program/outside_view.h"
 #include "shell/dialogs.h"
-#include "shell/outside_view.h"
 #include "shell/window_look.h"
 
 namespace vantrel {

@@ -20,10 +20,10 @@
 
 #include "core/frontend.h"
 #include "core/simulator_settings.h"
-#include "shell/keypad.h"
+#include "program/keypad.h"
+#include "program/thread_priority.h"
+#include "program/ticker.h"
 #include "shell/qt_step_timer.h"
-#include "shell/thread_priority.h"
-#include "shell/ticker.h"
 #include "shell/window_layer.h"
 
 namespace vantrel {

@@ -3,8 +3,8 @@
 #include <QMetaObject>
 #include <utility>
 
+#include "program/outside_view.h"
 #include "shell/fitted_text.h"
-#include "shell/outside_view.h"
 
 namespace vantrel {
 

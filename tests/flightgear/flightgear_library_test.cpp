@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "fake_property_server.h"
 #include "simweather/apply_weather.h"
 #include "simweather/tessmet.h"
+#include "testing/fake_property_server.h"
 #include "testing/recording_frontend.h"
 #include "testing/test_folder.h"
 

@@ -1,4 +1,4 @@
-#include "shell/custom_weather_files.h"
+#include "program/custom_weather_files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "download/download_window.h"
+#include "shell/download_window.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/keypad.h"
+#include "program/keypad.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "program/tracking_cycle.h"
 #include "shell/strip_fixture.h"
-#include "shell/tracking_cycle.h"
 
 namespace vantrel {
 namespace {

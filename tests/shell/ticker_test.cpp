@@ -1,4 +1,4 @@
-#include "shell/ticker.h"
+#include "program/ticker.h"
 
 #include <gtest/gtest.h>
 

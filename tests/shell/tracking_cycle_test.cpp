@@ -1,4 +1,4 @@
-#include "shell/tracking_cycle.h"
+#include "program/tracking_cycle.h"
 
 #include <gtest/gtest.h>
 

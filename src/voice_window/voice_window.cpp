@@ -1,4 +1,4 @@
-#include "voice/voice_window.h"
+#include "voice_window/voice_window.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>

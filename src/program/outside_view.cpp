@@ -1,4 +1,4 @@
-#include "shell/outside_view.h"
+#include "program/outside_view.h"
 
 #include <fcntl.h>
 #include <unistd.h>

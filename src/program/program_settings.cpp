@@ -1,4 +1,4 @@
-#include "shell/program_settings.h"
+#include "program/program_settings.h"
 
 #include <algorithm>
 #include <system_error>

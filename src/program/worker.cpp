@@ -1,4 +1,4 @@
-#include "shell/worker.h"
+#include "program/worker.h"
 
 #include <exception>
 #include <iostream>

@@ -8,7 +8,7 @@
 
 #include "core/program_folder.h"
 #include "voice/pulse_audio_sink.h"
-#include "voice/voice_window.h"
+#include "voice_window/voice_window.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "core/frontend.h"
-#include "shell/ticker_port.h"
+#include "program/ticker_port.h"
 #include "simweather/tessmet.h"
 #include "weatherdb/station_list.h"
 

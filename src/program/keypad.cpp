@@ -1,9 +1,9 @@
-#include "shell/keypad.h"
+#include "program/keypad.h"
 
 #include <exception>
 #include <optional>
 
-#include "shell/tracking_cycle.h"
+#include "program/tracking_cycle.h"
 
 namespace vantrel {
 

@@ -5,7 +5,7 @@
 // at normal, and nobody is told: the scroll only runs a little less evenly.
 #pragma once
 
-#include "shell/ticker.h"
+#include "program/ticker.h"
 
 namespace vantrel {
 

@@ -1,4 +1,4 @@
-#include "shell/thread_priority.h"
+#include "program/thread_priority.h"
 
 #include <sys/resource.h>
 #include <sys/syscall.h>
