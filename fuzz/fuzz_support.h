@@ -3,18 +3,16 @@
 // the targets whose reader works on files.
 #pragma once
 
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
+
+#include "testing/scratch_folder.h"
 
 namespace vantrel::fuzzing {
 
@@ -24,28 +22,11 @@ inline void Check(bool holds) {
 
 // A folder made with a unique name, so that parallel fuzzers and seed runs
 // never share a file; removed when the process ends normally.
-class ScratchFolder {
+class ScratchFolder : public testing::ScratchFolder {
  public:
-  explicit ScratchFolder(std::string_view name) {
-    std::string pattern = (std::filesystem::temp_directory_path() /
-                           ("vantrel_fuzz_" + std::string(name) + "_XXXXXX"))
-                              .string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-      throw std::runtime_error("cannot make a scratch folder " + pattern);
-    }
-    path_ = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
+  explicit ScratchFolder(std::string_view name)
+      : testing::ScratchFolder(std::filesystem::temp_directory_path() /
+                               ("vantrel_fuzz_" + std::string(name) + "_")) {}
 };
 
 inline void WriteFile(const std::filesystem::path& path,

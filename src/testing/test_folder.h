@@ -6,19 +6,23 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <stdexcept>
 #include <string>
-#include <system_error>
+
+#include "testing/scratch_folder.h"
 
 namespace vantrel::testing {
 
-class TestFolder {
+// The folder's name carries the running test's name.
+class TestFolder : public ScratchFolder {
  public:
   explicit TestFolder(const std::filesystem::path& parent =
-                          std::filesystem::temp_directory_path()) {
+                          std::filesystem::temp_directory_path())
+      : ScratchFolder(parent / NameOfRunningTest()) {}
+
+ private:
+  static std::string NameOfRunningTest() {
     const ::testing::TestInfo* test =
         ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = "vantrel_";
@@ -28,26 +32,8 @@ class TestFolder {
     for (char& c : name) {
       if (c == '/') c = '_';  // parameterised test names
     }
-    std::string pattern = (parent / (name + "XXXXXX")).string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-      throw std::runtime_error("cannot make a scratch folder " + pattern);
-    }
-    path_ = pattern;
+    return name;
   }
-  ~TestFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TestFolder(const TestFolder&) = delete;
-  TestFolder& operator=(const TestFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::filesystem::path& name) const {
-    return path_ / name;
-  }
-
- private:
-  std::filesystem::path path_;
 };
 
 }  // namespace vantrel::testing
