@@ -15,23 +15,23 @@
 #include <unistd.h>
 
 #include <functional>
-#include <optional>
 #include <string>
+
+#include "core/result.h"
 
 namespace vantrel::testing {
 
 inline constexpr uid_t kUnprivilegedUser = 65534;   // nobody
 inline constexpr gid_t kUnprivilegedGroup = 65534;  // nogroup
 
-// What `body` returned in the child, or nothing when the child could not be
-// made, could not give up root, or ended without returning (`why` says which;
-// a test then skips or fails as it sees fit).
-inline std::optional<std::string> RunUnprivileged(
-    const std::function<std::string()>& body, std::string* why) {
+// What `body` returned in the child, or a failure when the child could not be
+// made, could not give up root, or ended without returning (a test then skips
+// or fails as it sees fit).
+inline Result<std::string> RunUnprivileged(
+    const std::function<std::string()>& body) {
   int ends[2];
   if (::pipe(ends) != 0) {
-    *why = "no pipe to the child";
-    return std::nullopt;
+    return Error("no pipe to the child");
   }
   const pid_t child = ::fork();
   if (child == 0) {
@@ -64,14 +64,12 @@ inline std::optional<std::string> RunUnprivileged(
   ::close(ends[0]);
   int status = 0;
   if (child < 0 || ::waitpid(child, &status, 0) != child) {
-    *why = "the child could not be run";
-    return std::nullopt;
+    return Error("the child could not be run");
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    *why = WIFEXITED(status) && WEXITSTATUS(status) == 2
-               ? "the child could not give up root"
-               : "the child ended without an answer";
-    return std::nullopt;
+    return Error(WIFEXITED(status) && WEXITSTATUS(status) == 2
+                     ? "the child could not give up root"
+                     : "the child ended without an answer");
   }
   return said;
 }

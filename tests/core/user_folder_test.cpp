@@ -348,12 +348,11 @@ TEST_F(UserFolderTest, AFolderThatCannotBeWrittenFailsWithItsReason) {
   // enter the scratch folder but not write into the user's folder.
   fs::permissions(root_.path(), fs::perms(0755));
   fs::permissions(user_, fs::perms(0555));
-  std::string why;
-  const std::optional<std::string> error =
-      testing::RunUnprivileged([this] { return Prepare().error; }, &why);
+  const Result<std::string> error =
+      testing::RunUnprivileged([this] { return Prepare().error; });
   fs::permissions(user_, fs::perms(0700));
-  if (!error) GTEST_SKIP() << why;
-  EXPECT_THAT(*error, HasSubstr("Permission denied"));
+  if (!error.ok()) GTEST_SKIP() << error.error();
+  EXPECT_THAT(error.value(), HasSubstr("Permission denied"));
 }
 
 }  // namespace

@@ -773,13 +773,11 @@ TEST_P(ReadOnlyFolderTest, UseLastWeatherFliesAndALoadSaysWhyNot) {
       return Summary(result, state, frontend);
     };
   };
-  std::string why;
-  const std::optional<std::string> last =
-      testing::RunUnprivileged(load(true), &why);
-  if (!last) GTEST_SKIP() << why;
-  EXPECT_EQ(*last,
+  const Result<std::string> last = testing::RunUnprivileged(load(true));
+  if (!last.ok()) GTEST_SKIP() << last.error();
+  EXPECT_EQ(last.value(),
             Summary(LoadOutcome::kCompleted, LoadProblem::kNone, 3, 1, ""));
-  EXPECT_EQ(testing::RunUnprivileged(load(false), &why),
+  EXPECT_EQ(testing::RunUnprivileged(load(false)).value_or("(not run)"),
             Summary(LoadOutcome::kFailed, LoadProblem::kReadOnlyFolder, 0, 0,
                     "The program folder is read-only: new weather cannot be "
                     "stored there."));

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -160,46 +159,43 @@ TEST(ReadOnlyFolderTest, FliesOnTheStoredWeather) {
   } writable{temp.folder()};
   const testing::FolderSnapshot before = testing::SnapshotOf(temp.folder());
 
-  std::string why;
-  const std::optional<std::string> flown = testing::RunUnprivileged(
-      [&] {
-        LoadState state;
-        state.UseLastWeather = true;
-        RecordingFrontend frontend;
-        frontend.answers.push_back(true);
-        const LoadResult last =
-            LoadWeatherFile(state, LoadEnvironment{temp.folder(), frontend});
-        if (last.outcome != LoadOutcome::kCompleted) return last.reason;
-        const std::string closest =
-            FindClosestStation(state.station_list, 51.5, 0, frontend);
-        const HostSettings host;
-        const CustomWeather custom;
-        testing::PositionTessmet tessmet;
-        if (const Result<void> changed =
-                ChangeStation(closest.substr(0, 4), temp.database(),
-                              ApplyLimits{host, custom}, tessmet, frontend);
-            !changed.ok()) {
-          return changed.error();
-        }
-        const CodeTable codes;
-        const std::string briefing = BuildBriefing(
-            "EGLL", BriefingSources{temp.database(), codes, state.station_list,
-                                    host, frontend});
-        state.UseLastWeather = false;
-        state.WeatherFileName = metar;
-        const LoadResult load =
-            LoadWeatherFile(state, LoadEnvironment{temp.folder(), frontend});
-        return closest + "; " + std::to_string(tessmet.weather_calls) +
-               " weather calls; briefing " +
-               (briefing.empty() || briefing == kStationNotFound ? "missing"
-                                                                 : "built") +
-               "; a new load: " + load.reason;
-      },
-      &why);
-  if (!flown) GTEST_SKIP() << why;
+  const Result<std::string> flown = testing::RunUnprivileged([&] {
+    LoadState state;
+    state.UseLastWeather = true;
+    RecordingFrontend frontend;
+    frontend.answers.push_back(true);
+    const LoadResult last =
+        LoadWeatherFile(state, LoadEnvironment{temp.folder(), frontend});
+    if (last.outcome != LoadOutcome::kCompleted) return last.reason;
+    const std::string closest =
+        FindClosestStation(state.station_list, 51.5, 0, frontend);
+    const HostSettings host;
+    const CustomWeather custom;
+    testing::PositionTessmet tessmet;
+    if (const Result<void> changed =
+            ChangeStation(closest.substr(0, 4), temp.database(),
+                          ApplyLimits{host, custom}, tessmet, frontend);
+        !changed.ok()) {
+      return changed.error();
+    }
+    const CodeTable codes;
+    const std::string briefing = BuildBriefing(
+        "EGLL", BriefingSources{temp.database(), codes, state.station_list,
+                                host, frontend});
+    state.UseLastWeather = false;
+    state.WeatherFileName = metar;
+    const LoadResult load =
+        LoadWeatherFile(state, LoadEnvironment{temp.folder(), frontend});
+    return closest + "; " + std::to_string(tessmet.weather_calls) +
+           " weather calls; briefing " +
+           (briefing.empty() || briefing == kStationNotFound ? "missing"
+                                                             : "built") +
+           "; a new load: " + load.reason;
+  });
+  if (!flown.ok()) GTEST_SKIP() << flown.error();
   // Five updates: temperatures, visibility, two cloud layers and
   // precipitation (winds are off).
-  EXPECT_EQ(*flown,
+  EXPECT_EQ(flown.value(),
             "EGLL - Name of EGLL; 5 weather calls; briefing built; a new load: "
             "The program folder is read-only: new weather cannot be stored "
             "there.");

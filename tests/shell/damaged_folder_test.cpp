@@ -215,12 +215,12 @@ TEST_F(DamagedFolderTest, AReadOnlyFolderFliesOnItsStoredWeather) {
              " | " + window->tracking().CurrentStation();
     };
   };
-  std::string why;
-  const std::optional<std::string> last =
-      testing::RunUnprivileged(in_window(Command::kUseLastWeather), &why);
-  if (!last) GTEST_SKIP() << why;
-  EXPECT_EQ(*last, "Weather Engine Active | KATL");
-  EXPECT_EQ(testing::RunUnprivileged(in_window(Command::kLoadMetarFile), &why),
+  const Result<std::string> last =
+      testing::RunUnprivileged(in_window(Command::kUseLastWeather));
+  if (!last.ok()) GTEST_SKIP() << last.error();
+  EXPECT_EQ(last.value(), "Weather Engine Active | KATL");
+  EXPECT_EQ(testing::RunUnprivileged(in_window(Command::kLoadMetarFile))
+                .value_or("(not run)"),
             "The program folder is read-only: new weather cannot be stored "
             "there. | ");
   EXPECT_EQ(Snapshot(), before);

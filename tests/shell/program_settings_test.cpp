@@ -134,17 +134,15 @@ TEST(ProgramSettingsTest, AnUnwritableFolderSaysWhy) {
   // Root writes into any folder: the check runs as an ordinary user.
   ::chmod(folder.path().c_str(), 0755);
   ::chmod((folder / "ro").c_str(), 0555);
-  std::string why;
-  const std::optional<std::string> failure = testing::RunUnprivileged(
-      [&] {
-        const Result<void> written = WriteProgramSettings(
-            folder / "ro" / "vantrel.cfg", ProgramSettings{});
-        return written.ok() ? std::string("written") : written.error();
-      },
-      &why);
+  const Result<std::string> failure = testing::RunUnprivileged([&] {
+    const Result<void> written =
+        WriteProgramSettings(folder / "ro" / "vantrel.cfg", ProgramSettings{});
+    return written.ok() ? std::string("written") : written.error();
+  });
   ::chmod((folder / "ro").c_str(), 0755);
-  if (!failure) GTEST_SKIP() << why;
-  EXPECT_NE(failure->find("Permission denied"), std::string::npos) << *failure;
+  if (!failure.ok()) GTEST_SKIP() << failure.error();
+  EXPECT_NE(failure.value().find("Permission denied"), std::string::npos)
+      << failure.value();
   EXPECT_EQ(
       ReadWholeFile(folder / "ro" / "vantrel.cfg").value_or("(unreadable)"),
       "9\r\n1\r\n30\r\n");
