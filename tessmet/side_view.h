@@ -6,9 +6,9 @@
 #include <QPoint>
 #include <QWidget>
 
-class QPainter;
-
 #include "weather_picture.h"
+
+class QPainter;
 
 namespace vantrel::standin {
 
