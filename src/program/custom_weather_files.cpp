@@ -89,37 +89,43 @@ Result<void> ReadLines(const std::vector<std::string_view>& lines, size_t index,
   }
 }
 
-FileState ReadTemps(const fs::path& file, CustomWeather& custom) {
+// An override file of `count` lines, read by `take` into a copy of the
+// values, which replaces `custom` only when every line was taken.
+template <typename Take>
+FileState ReadOverrides(const fs::path& file, size_t count,
+                        CustomWeather& custom, Take take) {
   if (!IsThere(file)) return {};
   std::string text;
-  const Result<std::vector<std::string_view>> lines = FirstLines(file, 6, text);
+  const Result<std::vector<std::string_view>> lines =
+      FirstLines(file, count, text);
   if (!lines.ok()) return Failed(lines.error());
   CustomWeather read = custom;
-  const std::vector<std::string_view>& l = lines.value();
-  const Result<void> taken = ReadLines(
-      l, 0, read.CustomT1Deg, 2, read.CustomT2Deg, 4, read.CustomT3Deg, 1,
-      read.CustomT1Alt, 3, read.CustomT2Alt, 5, read.CustomT3Alt);
-  if (!taken.ok()) return Failed(taken.error());
-  read.CustomTempInUse = true;
+  if (const Result<void> taken = take(lines.value(), read); !taken.ok()) {
+    return Failed(taken.error());
+  }
   custom = read;
   return {FileState::kRead, {}};
 }
 
+FileState ReadTemps(const fs::path& file, CustomWeather& custom) {
+  return ReadOverrides(
+      file, 6, custom, [](const auto& lines, CustomWeather& read) {
+        read.CustomTempInUse = true;
+        return ReadLines(lines, 0, read.CustomT1Deg, 2, read.CustomT2Deg, 4,
+                         read.CustomT3Deg, 1, read.CustomT1Alt, 3,
+                         read.CustomT2Alt, 5, read.CustomT3Alt);
+      });
+}
+
 FileState ReadWinds(const fs::path& file, CustomWeather& custom) {
-  if (!IsThere(file)) return {};
-  std::string text;
-  const Result<std::vector<std::string_view>> lines = FirstLines(file, 7, text);
-  if (!lines.ok()) return Failed(lines.error());
-  CustomWeather read = custom;
-  const std::vector<std::string_view>& l = lines.value();
-  const Result<void> taken =
-      ReadLines(l, 0, read.CustomW0SpdLimit, 2, read.CustomW1Dir, 1,
-                read.CustomW1Spd, 4, read.CustomW2Dir, 3, read.CustomW2Spd, 6,
-                read.CustomW3Dir, 5, read.CustomW3Spd);
-  if (!taken.ok()) return Failed(taken.error());
-  read.CustomWindInUse = true;
-  custom = read;
-  return {FileState::kRead, {}};
+  return ReadOverrides(
+      file, 7, custom, [](const auto& lines, CustomWeather& read) {
+        read.CustomWindInUse = true;
+        return ReadLines(lines, 0, read.CustomW0SpdLimit, 2, read.CustomW1Dir,
+                         1, read.CustomW1Spd, 4, read.CustomW2Dir, 3,
+                         read.CustomW2Spd, 6, read.CustomW3Dir, 5,
+                         read.CustomW3Spd);
+      });
 }
 
 std::string NotUsed(const char* name, const std::string& why) {
