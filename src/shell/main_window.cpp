@@ -397,7 +397,7 @@ bool Tolm::RefusedWhileLoading() {
   return true;
 }
 
-Result<void> Tolm::LoadAndTrack(const CancelToken& cancel) {
+void Tolm::LoadAndTrack(const CancelToken& cancel) {
   LoadEnvironment env{folder_, frontend_};
   env.cancel = &cancel;
   const LoadResult result = LoadWeatherFile(load_, env);
@@ -420,15 +420,13 @@ Result<void> Tolm::LoadAndTrack(const CancelToken& cancel) {
   }
   // The load's last text is shown before the tracking step replaces it.
   frontend_.Flush();
-  if (result.outcome == LoadOutcome::kCancelled) {
-    return Error("the load was stopped");
-  }
-  if (result.outcome == LoadOutcome::kFailed ||
+  if (result.outcome == LoadOutcome::kCancelled ||
+      result.outcome == LoadOutcome::kFailed ||
       result.outcome == LoadOutcome::kRefused) {
-    return Error(result.error.empty() ? std::string("The load did not run.")
-                                      : result.error);
+    return;
   }
-  return tracking_->UpdateClosestStation();
+  // A failed step shows its reason on the status line itself.
+  static_cast<void>(tracking_->UpdateClosestStation());
 }
 
 // The settings a load reads are copied into the job: a command refused while
@@ -445,8 +443,7 @@ void Tolm::LoadMetarFile() {
         load_.WeatherFileName = file;
         load_.UseLastWeather = false;
         load_.FromDownload = false;
-        // Errors end the command quietly.
-        static_cast<void>(LoadAndTrack(cancel));
+        LoadAndTrack(cancel);
       },
       JobKind::kWeather);
 }
@@ -457,7 +454,7 @@ void Tolm::UseLastWeather() {
       [this](const CancelToken& cancel) {
         load_.UseLastWeather = true;
         load_.FromDownload = false;
-        static_cast<void>(LoadAndTrack(cancel));
+        LoadAndTrack(cancel);
       },
       JobKind::kWeather);
 }

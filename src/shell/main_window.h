@@ -100,9 +100,9 @@ class Tolm final : public QWidget {
 
   // On the worker, for the three load commands: the load of the settings in
   // load_state(), the tracking timer switched on after a completed load,
-  // and one tracking step unless the load failed or was stopped. Nothing
-  // when the load and the step went through, else why not.
-  Result<void> LoadAndTrack(const CancelToken& cancel);
+  // and one tracking step unless the load failed or was stopped. Each says
+  // on the status line why it did not go through.
+  void LoadAndTrack(const CancelToken& cancel);
 
   // Where the download window plugs in: opened by a click on "Auto".
   void SetDownloadWindowOpener(std::function<void()> open) {
