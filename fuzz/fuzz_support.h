@@ -72,4 +72,23 @@ inline std::vector<std::string_view> NewlineLines(std::string_view text,
   return LinesEndingAt(text, "\r\n", count);
 }
 
+// Lines of the settings files a user may edit: a UTF-8 byte-order mark at
+// the start skipped, then as NewlineLines cuts them (blanks kept).
+inline std::vector<std::string_view> SettingsFileLines(
+    std::string_view text, size_t count = SIZE_MAX) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  return NewlineLines(text, count);
+}
+
+// `text` without the spaces and tabs at its ends.
+inline std::string_view Unpadded(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
 }  // namespace vantrel::fuzzing

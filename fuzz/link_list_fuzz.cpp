@@ -2,10 +2,10 @@
 // in a scratch folder of this process.
 //
 // What must hold: the list holds one entry for every line of the file (lines
-// end at LF, CR or CR LF), in its order, each the line without the spaces and
-// tabs at its ends; a list that already holds entries is left alone; and every
-// entry, expanded for any hour, keeps no hour placeholder and is the entry
-// itself when it had none.
+// end at LF, CR or CR LF; a byte-order mark at the start is skipped), in its
+// order, each the line without the spaces and tabs at its ends; a list that
+// already holds entries is left alone; and every entry, expanded for any hour,
+// keeps no hour placeholder and is the entry itself when it had none.
 
 #include <chrono>
 #include <cstddef>
@@ -21,15 +21,8 @@
 namespace {
 
 using vantrel::fuzzing::Check;
-using vantrel::fuzzing::NewlineLines;
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view WithoutEndBlanks(std::string_view line) {
-  while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
-  while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
-  return line;
-}
+using vantrel::fuzzing::SettingsFileLines;
+using vantrel::fuzzing::Unpadded;
 
 }  // namespace
 
@@ -40,10 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::vector<std::string> links;
   Check(vantrel::LoadLinks(links, folder.path()).ok());
-  const std::vector<std::string_view> lines = NewlineLines(text);
+  const std::vector<std::string_view> lines = SettingsFileLines(text);
   Check(links.size() == lines.size());
   for (size_t i = 0; i < links.size(); ++i) {
-    Check(links[i] == WithoutEndBlanks(lines[i]));
+    Check(links[i] == Unpadded(lines[i]));
   }
 
   std::vector<std::string> kept{"kept"};

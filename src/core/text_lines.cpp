@@ -215,6 +215,27 @@ std::vector<std::string_view> SplitLines(std::string_view text, LineEnds ends) {
   return lines;
 }
 
+namespace {
+
+std::string_view WithoutByteOrderMark(std::string_view text) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (text.starts_with(kByteOrderMark))
+    text.remove_prefix(kByteOrderMark.size());
+  return text;
+}
+
+}  // namespace
+
+SettingsLineReader::SettingsLineReader(std::string_view text)
+    : lines_(WithoutByteOrderMark(text), LineEnds::kAnyNewline) {}
+
+std::optional<std::string_view> SettingsLineReader::Next() {
+  const std::optional<std::string_view> line = lines_.Next();
+  if (!line) return std::nullopt;
+  ++number_;
+  return Trim(*line);
+}
+
 Result<std::string> ReadWholeFile(const std::filesystem::path& path) {
   const auto fail = [](int error) { return Error(std::strerror(error)); };
   const Result<int> opened = OpenForReading(path, FileKinds::kRegularFile);

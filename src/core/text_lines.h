@@ -1,9 +1,10 @@
 // Cutting text into lines.
 //
-// The system's own text files end a line at CR or at CR LF; a lone LF stays
-// inside the line. METAR files, and the files users write with any editor,
-// end a line at LF, CR LF or CR. A final line without a terminator is a line;
-// an empty text after the last terminator is not.
+// The load of a weather file ends a line at CR or at CR LF, as the design's
+// text files do; a lone LF stays inside the line. METAR files read elsewhere,
+// and the files users write with any editor, end a line at LF, CR LF or CR.
+// A final line without a terminator is a line; an empty text after the last
+// terminator is not.
 #pragma once
 
 #include <filesystem>
@@ -17,7 +18,7 @@
 namespace vantrel {
 
 enum class LineEnds {
-  kCrOrCrLf,    // the system's text files
+  kCrOrCrLf,    // the load of a weather file
   kAnyNewline,  // LF, CR LF or CR
 };
 
@@ -59,6 +60,28 @@ class LineReader {
 };
 
 std::vector<std::string_view> SplitLines(std::string_view text, LineEnds ends);
+
+// Walks the lines of a settings file the user may edit (cv98.par,
+// vantrel.cfg, the override files, metlinks.txt, mike.acs) as any editor
+// writes it: LF, CR LF or CR end a line, a UTF-8 byte-order mark before the
+// first line is no part of it, and the blanks (spaces and tabs) at either end
+// of a line are no part of its value. Lines are numbered from 1, as an editor
+// numbers them, so that a message can name the line.
+class SettingsLineReader {
+ public:
+  explicit SettingsLineReader(std::string_view text);
+
+  // The next line without its terminator and its blanks, or nothing at the
+  // end of the text.
+  std::optional<std::string_view> Next();
+
+  // The number of the line Next handed out last; 0 before the first.
+  int number() const { return number_; }
+
+ private:
+  LineReader lines_;
+  int number_ = 0;
+};
 
 // Walks the lines of a file as LineReader walks those of a text, reading the
 // file a piece at a time into a buffer that stays small whatever the file's

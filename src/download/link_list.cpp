@@ -29,11 +29,10 @@ Result<void> LoadLinks(std::vector<std::string>& links,
   const Result<std::string> text =
       ReadWholeFile(program_folder / kLinksFileName);
   if (!text.ok()) return Error(text.error());
-  // Linux editors end lines at LF alone; no link holds a line end, so LF, CR
-  // LF and CR all end a line here.
-  LineReader lines(text.value(), LineEnds::kAnyNewline);
+  // No link holds a line end or a blank at its ends.
+  SettingsLineReader lines(text.value());
   while (const std::optional<std::string_view> line = lines.Next()) {
-    links.emplace_back(Trim(*line, " \t"));
+    links.emplace_back(*line);
   }
   return {};
 }

@@ -20,11 +20,11 @@ namespace vantrel {
 inline constexpr const char* kLinksFileName = "metlinks.txt";
 
 // Fills an empty `links` with the lines of metlinks.txt, in the file's order,
-// each without the spaces and tabs at its ends; a line ends at LF, CR LF or
-// CR, and an empty line gives an empty entry. A
-// list that already holds an entry is left as it is, and a missing or
-// unreadable file (or one that is no regular file: a named pipe, say) leaves
-// it empty and fails with the reason.
+// as SettingsLineReader cuts them (LF, CR LF or CR end a line, a byte-order
+// mark and the blanks at a line's ends are dropped); an empty line gives an
+// empty entry. A list that already holds an entry is left as it is, and a
+// missing or unreadable file (or one that is no regular file: a named pipe,
+// say) leaves it empty and fails with the reason.
 Result<void> LoadLinks(std::vector<std::string>& links,
                        const std::filesystem::path& program_folder);
 

@@ -64,15 +64,11 @@ Result<void> Apply(std::string_view key, std::string_view value,
 }  // namespace
 
 Result<VoiceSettings> ParseCharacterFile(std::string_view text) {
-  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-  if (text.starts_with(kByteOrderMark)) text.remove_prefix(3);
   VoiceSettings settings;
   std::set<std::string, std::less<>> seen;
-  LineReader lines(text, LineEnds::kAnyNewline);
-  int number = 0;
+  SettingsLineReader lines(text);
   while (const auto line = lines.Next()) {
-    ++number;
-    const std::string_view content = Trim(*line);
+    const std::string_view content = *line;
     if (content.empty() || content.front() == '#') continue;
     const auto equals = content.find('=');
     std::string reason;
@@ -89,7 +85,7 @@ Result<VoiceSettings> ParseCharacterFile(std::string_view text) {
       }
     }
     if (!reason.empty()) {
-      return Error("line " + std::to_string(number) + ": " + reason);
+      return Error("line " + std::to_string(lines.number()) + ": " + reason);
     }
   }
   if (settings.language.empty()) return Error("no language is given");

@@ -2,7 +2,8 @@
 // speaks with, and how fast, how high and how loud.
 //
 // It is a small text file of "key = value" lines; blank lines and lines
-// starting with '#' are ignored, and LF, CR LF or CR end a line:
+// starting with '#' are ignored, and LF, CR LF or CR end a line (a UTF-8
+// byte-order mark at the start is skipped):
 //
 //   language = en-us    the voice's language tag, as espeak-ng lists it
 //   variant = m3        an espeak-ng voice variant; empty or absent for none

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,6 +55,49 @@ TEST(SplitLinesTest, FindsATerminatorAtAnyPlaceInALine) {
           << (terminator[0] == '\n' ? "LF" : "CR");
     }
     EXPECT_EQ(SplitLines(x + "\ny\r", LineEnds::kCrOrCrLf), (Lines{x + "\ny"}));
+  }
+}
+
+struct SettingsLinesCase {
+  const char* name;
+  std::string text;
+  std::vector<std::string> lines;
+};
+
+// The lines of a settings file a user may edit, whatever wrote it: each line
+// as the user means it, numbered as an editor numbers it.
+TEST(SettingsLineReaderTest, ReadsFilesAsAnyEditorWritesThem) {
+  const SettingsLinesCase cases[] = {
+      {"LF", "4\n1\n30\n", {"4", "1", "30"}},
+      {"CR LF", "4\r\n1\r\n30\r\n", {"4", "1", "30"}},
+      {"CR", "4\r1\r30\r", {"4", "1", "30"}},
+      {"mixed", "4\n1\r\n30\r15\n", {"4", "1", "30", "15"}},
+      {"byte-order mark",
+       "\xEF\xBB\xBF"
+       "50\n60\n",
+       {"50", "60"}},
+      {"mark only at the start",
+       "50\n\xEF\xBB\xBF"
+       "60",
+       {"50",
+        "\xEF\xBB\xBF"
+        "60"}},
+      {"blanks", " 4\t\n\t1 \r\n  30  ", {"4", "1", "30"}},
+      {"blanks inside stay", "UOM = M \n", {"UOM = M"}},
+      {"empty last line", "4\n1\n\n", {"4", "1", ""}},
+      {"no terminator at the end", "4\n1", {"4", "1"}},
+      {"blank lines", "\n \n\r\n", {"", "", ""}},
+      {"empty", "", {}},
+      {"mark and nothing else", "\xEF\xBB\xBF", {}},
+  };
+  for (const SettingsLinesCase& c : cases) {
+    SettingsLineReader reader(c.text);
+    std::vector<std::string> lines;
+    while (const std::optional<std::string_view> line = reader.Next()) {
+      lines.emplace_back(*line);
+      EXPECT_EQ(reader.number(), static_cast<int>(lines.size())) << c.name;
+    }
+    EXPECT_EQ(lines, c.lines) << c.name;
   }
 }
 
