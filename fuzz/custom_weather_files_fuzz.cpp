@@ -3,12 +3,12 @@
 // temps.txt, bit 1 winds.txt: "3" for both); the rest is temps.txt up to the
 // first NUL byte and winds.txt after it.
 //
-// What must hold: each file counts whole or not at all, so a group's values
-// are either all those of its file's lines (ended at LF, CR LF or CR, blanks
-// and tabs around the number aside), with its flag set, or all as they were,
-// with the flag as it was; a failing temps.txt leaves winds.txt unread; the
-// notice is asked for exactly when a file was there and none failed, and a
-// problem is told exactly when one failed.
+// What must hold: each file counts whole or not at all, and on its own, so a
+// group's values are either all those of its file's lines (ended at LF, CR LF
+// or CR, a byte-order mark, blanks and tabs around the number aside; each in
+// its range), with its flag set, or all as they were, with the flag as it
+// was; the notice is asked for exactly when a file is in use, and a problem
+// is told for each file that failed.
 
 #include <cstddef>
 #include <cstdint>
@@ -28,27 +28,49 @@ namespace {
 
 using vantrel::CustomWeather;
 using vantrel::fuzzing::Check;
-using vantrel::fuzzing::NewlineLines;
+using vantrel::fuzzing::SettingsFileLines;
+using vantrel::fuzzing::Unpadded;
 
-std::string_view Unpadded(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-    text.remove_prefix(1);
+constexpr long kLowest16 = INT16_MIN;
+constexpr long kHighest16 = INT16_MAX;
+constexpr long kHighest32 = INT32_MAX;
+
+// Line `index` of `lines` into `value` when it is a number from `lowest` to
+// `highest`.
+template <typename Int>
+bool Take(const std::vector<std::string_view>& lines, size_t index, Int& value,
+          long lowest, long highest) {
+  Int read = 0;
+  if (!vantrel::ReadInto(Unpadded(lines[index]), read) || read < lowest ||
+      read > highest) {
+    return false;
   }
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-    text.remove_suffix(1);
-  }
-  return text;
+  value = read;
+  return true;
 }
 
-// Reads every line into its value, in the file's order of lines; false when
-// the file has too few lines or one does not fit.
-template <typename... Values>
-bool ReadAll(std::string_view text, Values&... values) {
-  const std::vector<std::string_view> lines =
-      NewlineLines(text, sizeof...(values));
-  if (lines.size() < sizeof...(values)) return false;
-  size_t line = 0;
-  return (vantrel::ReadInto(Unpadded(lines[line++]), values) && ...);
+bool ReadTemps(std::string_view text, CustomWeather& expected) {
+  const std::vector<std::string_view> lines = SettingsFileLines(text, 6);
+  return lines.size() == 6 &&
+         Take(lines, 0, expected.CustomT1Deg, kLowest16, kHighest16) &&
+         Take(lines, 1, expected.CustomT1Alt, 0, kHighest32) &&
+         Take(lines, 2, expected.CustomT2Deg, kLowest16, kHighest16) &&
+         Take(lines, 3, expected.CustomT2Alt, 0, kHighest32) &&
+         Take(lines, 4, expected.CustomT3Deg, kLowest16, kHighest16) &&
+         Take(lines, 5, expected.CustomT3Alt, 0, kHighest32);
+}
+
+// Speeds not negative, directions 0 to 360.
+bool ReadWinds(std::string_view text, CustomWeather& expected) {
+  const std::vector<std::string_view> lines = SettingsFileLines(text, 7);
+  return lines.size() == 7 &&
+         Take(lines, 0, expected.CustomW0SpdLimit, 0, kHighest16) &&
+         Take(lines, 1, expected.CustomW1Spd, 0, kHighest16) &&
+         Take(lines, 2, expected.CustomW1Dir, 0, 360) &&
+         Take(lines, 3, expected.CustomW2Spd, 0, kHighest16) &&
+         Take(lines, 4, expected.CustomW2Dir, 0, 360) &&
+         Take(lines, 5, expected.CustomW3Spd, 0, kHighest16) &&
+         Take(lines, 6, expected.CustomW3Dir, 0, 360);
 }
 
 bool SameTemps(const CustomWeather& a, const CustomWeather& b) {
@@ -123,27 +145,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The same values read here line by line, in the files' order.
   CustomWeather expected = before;
-  const bool temps_read =
-      temps_present &&
-      ReadAll(temps, expected.CustomT1Deg, expected.CustomT1Alt,
-              expected.CustomT2Deg, expected.CustomT2Alt, expected.CustomT3Deg,
-              expected.CustomT3Alt);
+  const bool temps_read = temps_present && ReadTemps(temps, expected);
   expected.CustomTempInUse = temps_read;
-  const bool winds_tried = !temps_present || temps_read;
-  const bool winds_read =
-      winds_tried && winds_present &&
-      ReadAll(winds, expected.CustomW0SpdLimit, expected.CustomW1Spd,
-              expected.CustomW1Dir, expected.CustomW2Spd, expected.CustomW2Dir,
-              expected.CustomW3Spd, expected.CustomW3Dir);
+  const bool winds_read = winds_present && ReadWinds(winds, expected);
   expected.CustomWindInUse = winds_read;
 
   Check(custom.CustomTempInUse == temps_read);
   Check(SameTemps(custom, temps_read ? expected : before));
   Check(custom.CustomWindInUse == winds_read);
   Check(SameWinds(custom, winds_read ? expected : before));
-  const bool failed = (temps_present && !temps_read) ||
-                      (winds_tried && winds_present && !winds_read);
-  Check(read.show_notice == ((temps_present || winds_present) && !failed));
-  Check(read.problem.empty() == !failed);
+  Check(read.show_notice == (temps_read || winds_read));
+  const size_t failed = (temps_present && !temps_read ? 1 : 0) +
+                        (winds_present && !winds_read ? 1 : 0);
+  Check(read.problems.size() == failed);
   return 0;
 }

@@ -1,6 +1,7 @@
 // Fuzz target for the reader of cv98.par. Beyond not crashing, every value
-// read is one its type can hold, and settings written back as the file's
-// key=value lines read back the same.
+// read is one its type can hold and the caps are not negative, every key
+// not given is told, and settings written back as the file's key=value lines
+// read back the same, without a word.
 
 #include <cstddef>
 #include <cstdint>
@@ -33,7 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memcpy(&wind_byte, &settings.Wind, 1);
   Check(wind_byte <= 1);
   // A value is the rest of one line: no line end inside it.
-  Check(settings.UOM.find_first_of("\r") == std::string::npos);
+  Check(settings.UOM.find_first_of("\r\n") == std::string::npos);
+  Check(settings.UnlimitedVis >= 0 && settings.MaxTurb >= 0);
+  Check(parsed.problems.size() <= static_cast<size_t>(parsed.lines_read) + 4);
   Check(parsed.lines_read >= 0 &&
         static_cast<size_t>(parsed.lines_read) <= size);
 
@@ -42,6 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       "\r\nUOM=" + settings.UOM +
       "\r\nMaxTurb=" + std::to_string(settings.MaxTurb) +
       "\r\nWind=" + (settings.Wind ? "True" : "False") + "\r\n";
-  Check(SameSettings(vantrel::ParseHostSettings(again).settings, settings));
+  const vantrel::ParsedHostSettings reread = vantrel::ParseHostSettings(again);
+  Check(SameSettings(reread.settings, settings));
+  Check(reread.problems.empty());
   return 0;
 }

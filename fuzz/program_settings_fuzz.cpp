@@ -1,15 +1,15 @@
 // Fuzz target for the reader of vantrel.cfg, followed the way the program
-// uses it: read at start-up over the settings already shown, the scroll rate
-// repaired, and the settings written back at the end and read at the next
-// start. The input is the file in a scratch folder of this process.
+// uses it: read at start-up over the settings already shown, and the
+// settings written back at the end and read at the next start. The input is
+// the file in a scratch folder of this process.
 //
-// What must hold: the lines are taken in order, each whole, and a failing
-// line leaves it and the ones after it as they were; the check box state
-// read is on or off (2, the grey state of an older box, is on; a number
-// outside 0 to 2 fails the line); the repaired scroll rate is
-// the whole number from 1 to 20 that the ticker runs at, in milliseconds a
-// step; what the end writes is read again whole and the same, and a second
-// save rewrites nothing.
+// What must hold: each of the three lines is taken on its own (lines as a
+// user's editor ends them), and a line that is missing or out of its range
+// keeps its value and is told, once; the rate taken is the whole number from
+// 1 to 20 that the ticker runs at, in milliseconds a step; the check box
+// state read is on or off (2, the grey state of an older box, is on); what
+// the end writes is read again whole, without a word, and a second save
+// rewrites nothing.
 
 #include <sys/stat.h>
 
@@ -31,7 +31,8 @@ namespace {
 
 using vantrel::ProgramSettings;
 using vantrel::fuzzing::Check;
-using vantrel::fuzzing::CrLines;
+using vantrel::fuzzing::SettingsFileLines;
+using vantrel::fuzzing::Unpadded;
 
 bool Same(const ProgramSettings& a, const ProgramSettings& b) {
   return a.scroll_rate == b.scroll_rate && a.optimize == b.optimize &&
@@ -60,59 +61,54 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   before.optimize = 2;
   before.CheckInterval = -3;
   ProgramSettings settings = before;
-  const bool read = vantrel::ReadProgramSettings(file, settings).ok();
+  const std::vector<std::string> problems =
+      vantrel::ReadProgramSettings(file, settings);
 
-  Check(settings.optimize >= 0 && settings.optimize <= 2);
-  Check(settings.scroll_rate.find('\r') == std::string::npos);
-
-  const std::vector<std::string_view> lines = CrLines(text, 3);
+  const std::vector<std::string_view> lines = SettingsFileLines(text, 3);
+  const auto line = [&](size_t index) {
+    return index < lines.size() ? Unpadded(lines[index]) : std::string_view();
+  };
+  int16_t rate = 0;
   int16_t state = 0;
   int16_t interval = 0;
-  const bool rate_taken = !lines.empty();
-  const bool state_taken = rate_taken && lines.size() >= 2 &&
-                           vantrel::ReadInto(lines[1], state) && state >= 0 &&
-                           state <= 2;
+  const bool rate_taken =
+      vantrel::ReadInto(line(0), rate) && rate >= 1 && rate <= 20;
+  const bool state_taken =
+      vantrel::ReadInto(line(1), state) && state >= 0 && state <= 2;
   const bool interval_taken =
-      state_taken && lines.size() >= 3 && vantrel::ReadInto(lines[2], interval);
-  Check(read == interval_taken);
+      vantrel::ReadInto(line(2), interval) &&
+      (interval == 0 || (interval >= 15 && interval <= 90));
   Check(settings.scroll_rate ==
-        (rate_taken ? std::string(lines[0]) : before.scroll_rate));
+        (rate_taken ? std::to_string(rate) : before.scroll_rate));
   Check(settings.optimize ==
         (state_taken ? (state != 0 ? 1 : 0) : before.optimize));
   Check(settings.CheckInterval ==
         (interval_taken ? interval : before.CheckInterval));
-
-  // Start-up repairs the rate only after a good read; either may be saved.
-  const std::string repaired = vantrel::RepairScrollRate(settings.scroll_rate);
-  int16_t rate = 0;
-  Check(vantrel::ReadInto(repaired, rate) && rate >= 1 && rate <= 20);
-  Check(repaired == std::to_string(rate));
-  int16_t given = 0;
-  const bool usable =
-      vantrel::ReadInto(settings.scroll_rate, given) && given >= 1;
-  Check(rate == (usable ? std::min<int16_t>(given, 20) : 4));
-  Check(vantrel::RepairScrollRate(repaired) == repaired);
+  Check(problems.size() ==
+        size_t{!rate_taken} + size_t{!state_taken} + size_t{!interval_taken});
   // What the box shows is what the ticker runs at.
-  vantrel::ScrollRate ticker_rate;
-  Check(ticker_rate.Read(repaired) == rate);
-
-  for (const std::string& shown : {settings.scroll_rate, repaired}) {
-    ProgramSettings saved = settings;
-    saved.scroll_rate = shown;
-    // The end saves the box as it shows: on or off.
-    saved.optimize = settings.optimize != 0 ? 1 : 0;
-    if (saved.CheckInterval == 0) saved.CheckInterval = 30;
-    Check(vantrel::WriteProgramSettings(file, saved).ok());
-    const vantrel::Result<std::string> written = vantrel::ReadWholeFile(file);
-    Check(written.ok() &&
-          written.value() == vantrel::FormatProgramSettings(saved));
-
-    ProgramSettings next;
-    Check(vantrel::ReadProgramSettings(file, next).ok());
-    Check(Same(next, saved));
-    const ino_t inode = Inode(file);
-    Check(vantrel::WriteProgramSettings(file, next).ok());
-    Check(Inode(file) == inode);
+  if (rate_taken) {
+    vantrel::ScrollRate ticker_rate;
+    Check(ticker_rate.Read(settings.scroll_rate) == rate);
   }
+
+  ProgramSettings saved = settings;
+  // The end saves the box as it shows: on or off.
+  saved.optimize = settings.optimize != 0 ? 1 : 0;
+  Check(vantrel::WriteProgramSettings(file, saved).ok());
+  const vantrel::Result<std::string> written = vantrel::ReadWholeFile(file);
+  Check(written.ok() &&
+        written.value() == vantrel::FormatProgramSettings(saved));
+
+  // An interval out of range, or not set, is saved as 30.
+  if (saved.CheckInterval < 15 || saved.CheckInterval > 90) {
+    saved.CheckInterval = 30;
+  }
+  ProgramSettings next;
+  Check(vantrel::ReadProgramSettings(file, next).empty());
+  Check(Same(next, saved));
+  const ino_t inode = Inode(file);
+  Check(vantrel::WriteProgramSettings(file, next).ok());
+  Check(Inode(file) == inode);
   return 0;
 }

@@ -7,8 +7,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/result.h"
+#include "core/settings_file.h"
 
 namespace vantrel {
 
@@ -24,17 +26,27 @@ struct HostSettings {
 struct ParsedHostSettings {
   HostSettings settings;
   int lines_read = 0;  // every line counts, with or without "="
+  // Each key that is missing or whose value cannot be used, with the value
+  // used instead.
+  std::vector<SettingsProblem> problems;
 };
 
-// Applies each line in turn. The key is everything before the first "=", the
-// value everything after it, neither trimmed; keys compare exactly. Only a
-// Wind value of exactly "False" turns winds off. A numeric value that cannot
-// be read keeps the earlier value; a later line of the same key wins.
+// Applies each line in turn (lines as SettingsLineReader cuts them). The key
+// is everything before the first "=", compared exactly; the value everything
+// after it, without the blanks around it. Only a Wind value of exactly
+// "False" turns winds off. A numeric value that cannot be read, or is
+// negative (a cap below nothing), keeps the earlier value; a later line of
+// the same key wins.
 ParsedHostSettings ParseHostSettings(std::string_view text);
+
+struct HostSettingsRead {
+  HostSettings settings;
+  std::vector<std::string> problems;  // described with the file's name
+};
 
 // Reads the file. Fails when it is missing, unreadable, no regular file (a
 // named pipe, say) or has no line at all: the host product's installation is
-// then unusable, and the reason says which.
-Result<HostSettings> ReadHostSettings(const std::filesystem::path& path);
+// then unusable, and the reason names the file and says which.
+Result<HostSettingsRead> ReadHostSettings(const std::filesystem::path& path);
 
 }  // namespace vantrel

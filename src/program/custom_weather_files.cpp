@@ -1,5 +1,7 @@
 #include "program/custom_weather_files.h"
 
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -7,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/numbers.h"
+#include "core/settings_file.h"
 #include "core/text_lines.h"
 
 namespace vantrel {
@@ -16,18 +18,52 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kBlanks = " \t";
+using Lines = std::vector<std::string_view>;
+
+// One line of an override file: its number, the value it goes into, and the
+// range that value may take.
+template <typename Int>
+struct LineRule {
+  int line;
+  Int CustomWeather::*value;
+  Int lowest;
+  Int highest;
+};
+
+constexpr int16_t kLowestDegrees = std::numeric_limits<int16_t>::min();
+constexpr int16_t kHighestDegrees = std::numeric_limits<int16_t>::max();
+constexpr int32_t kHighestAltitude = std::numeric_limits<int32_t>::max();
+constexpr int16_t kHighestSpeed = std::numeric_limits<int16_t>::max();
+constexpr int16_t kHighestDirection = 360;
+
+// Temperatures in degrees Fahrenheit, altitudes in feet, taken in this order.
+constexpr LineRule<int16_t> kTempDegrees[] = {
+    {1, &CustomWeather::CustomT1Deg, kLowestDegrees, kHighestDegrees},
+    {3, &CustomWeather::CustomT2Deg, kLowestDegrees, kHighestDegrees},
+    {5, &CustomWeather::CustomT3Deg, kLowestDegrees, kHighestDegrees},
+};
+constexpr LineRule<int32_t> kTempAltitudes[] = {
+    {2, &CustomWeather::CustomT1Alt, 0, kHighestAltitude},
+    {4, &CustomWeather::CustomT2Alt, 0, kHighestAltitude},
+    {6, &CustomWeather::CustomT3Alt, 0, kHighestAltitude},
+};
+// Speeds in knots, directions in degrees, taken in this order.
+constexpr LineRule<int16_t> kWindLines[] = {
+    {1, &CustomWeather::CustomW0SpdLimit, 0, kHighestSpeed},
+    {3, &CustomWeather::CustomW1Dir, 0, kHighestDirection},
+    {2, &CustomWeather::CustomW1Spd, 0, kHighestSpeed},
+    {5, &CustomWeather::CustomW2Dir, 0, kHighestDirection},
+    {4, &CustomWeather::CustomW2Spd, 0, kHighestSpeed},
+    {7, &CustomWeather::CustomW3Dir, 0, kHighestDirection},
+    {6, &CustomWeather::CustomW3Spd, 0, kHighestSpeed},
+};
 
 // How one file went: not there, read into its values, or not used.
 struct FileState {
   enum Kind { kMissing, kRead, kFailed };
   Kind kind = kMissing;
-  std::string why;  // for kFailed
+  SettingsProblem problem;  // for kFailed
 };
-
-FileState Failed(std::string why) {
-  return {FileState::kFailed, std::move(why)};
-}
 
 // Anything by the name counts as there, a link to nothing too: only what is
 // not there at all leaves its overrides off without a word.
@@ -38,14 +74,13 @@ bool IsThere(const fs::path& file) {
 
 // The first `count` lines of the file, or why it cannot be read or has
 // fewer. `text` keeps the bytes the lines point into.
-Result<std::vector<std::string_view>> FirstLines(const fs::path& file,
-                                                 size_t count,
-                                                 std::string& text) {
+Result<Lines> FirstLines(const fs::path& file, size_t count,
+                         std::string& text) {
   Result<std::string> content = ReadWholeFile(file);
   if (!content.ok()) return Error(content.error());
   text = std::move(content).value();
-  std::vector<std::string_view> lines;
-  LineReader reader(text, LineEnds::kAnyNewline);
+  Lines lines;
+  SettingsLineReader reader(text);
   while (lines.size() < count) {
     const std::optional<std::string_view> line = reader.Next();
     if (!line) {
@@ -60,33 +95,19 @@ Result<std::vector<std::string_view>> FirstLines(const fs::path& file,
   return lines;
 }
 
-// Line `index` (from 0) into `value`, or why it cannot be.
-template <typename Value>
-Result<void> ReadLine(const std::vector<std::string_view>& lines, size_t index,
-                      Value& value) {
-  const std::string_view text = Trim(lines[index], kBlanks);
-  if (ReadInto(text, value)) return {};
-  const std::string line = "line " + std::to_string(index + 1);
-  if (text.empty()) return Error(line + " is empty");
-  if (!ReadNumber(text)) {
-    return Error(line + " is not a number (\"" + std::string(text) + "\")");
+// Each line of `rules` into its value, in the rules' order; the first line
+// that cannot be used ends it, and is what is handed back.
+template <typename Int, size_t kCount>
+std::optional<SettingsProblem> TakeLines(const Lines& lines,
+                                         const LineRule<Int> (&rules)[kCount],
+                                         CustomWeather& read) {
+  for (const LineRule<Int>& rule : rules) {
+    const Result<Int> value = ReadSettingNumber(
+        lines[static_cast<size_t>(rule.line - 1)], rule.lowest, rule.highest);
+    if (!value.ok()) return SettingsProblem{rule.line, value.error(), {}};
+    read.*rule.value = value.value();
   }
-  return Error(line + " (" + std::string(text) + ") is out of range");
-}
-
-// Each pair of a line index and a value in turn, as ReadLine reads one; the
-// first line that cannot be read ends it.
-template <typename Value, typename... Rest>
-Result<void> ReadLines(const std::vector<std::string_view>& lines, size_t index,
-                       Value& value, Rest&&... rest) {
-  if (Result<void> taken = ReadLine(lines, index, value); !taken.ok()) {
-    return taken;
-  }
-  if constexpr (sizeof...(rest) == 0) {
-    return {};
-  } else {
-    return ReadLines(lines, std::forward<Rest>(rest)...);
-  }
+  return std::nullopt;
 }
 
 // An override file of `count` lines, read by `take` into a copy of the
@@ -96,12 +117,11 @@ FileState ReadOverrides(const fs::path& file, size_t count,
                         CustomWeather& custom, Take take) {
   if (!IsThere(file)) return {};
   std::string text;
-  const Result<std::vector<std::string_view>> lines =
-      FirstLines(file, count, text);
-  if (!lines.ok()) return Failed(lines.error());
+  const Result<Lines> lines = FirstLines(file, count, text);
+  if (!lines.ok()) return {FileState::kFailed, {0, lines.error(), {}}};
   CustomWeather read = custom;
-  if (const Result<void> taken = take(lines.value(), read); !taken.ok()) {
-    return Failed(taken.error());
+  if (std::optional<SettingsProblem> problem = take(lines.value(), read)) {
+    return {FileState::kFailed, std::move(*problem)};
   }
   custom = read;
   return {FileState::kRead, {}};
@@ -109,47 +129,46 @@ FileState ReadOverrides(const fs::path& file, size_t count,
 
 FileState ReadTemps(const fs::path& file, CustomWeather& custom) {
   return ReadOverrides(
-      file, 6, custom, [](const auto& lines, CustomWeather& read) {
+      file, 6, custom, [](const Lines& lines, CustomWeather& read) {
         read.CustomTempInUse = true;
-        return ReadLines(lines, 0, read.CustomT1Deg, 2, read.CustomT2Deg, 4,
-                         read.CustomT3Deg, 1, read.CustomT1Alt, 3,
-                         read.CustomT2Alt, 5, read.CustomT3Alt);
+        std::optional<SettingsProblem> problem =
+            TakeLines(lines, kTempDegrees, read);
+        return problem ? problem : TakeLines(lines, kTempAltitudes, read);
       });
 }
 
 FileState ReadWinds(const fs::path& file, CustomWeather& custom) {
-  return ReadOverrides(
-      file, 7, custom, [](const auto& lines, CustomWeather& read) {
-        read.CustomWindInUse = true;
-        return ReadLines(lines, 0, read.CustomW0SpdLimit, 2, read.CustomW1Dir,
-                         1, read.CustomW1Spd, 4, read.CustomW2Dir, 3,
-                         read.CustomW2Spd, 6, read.CustomW3Dir, 5,
-                         read.CustomW3Spd);
-      });
+  return ReadOverrides(file, 7, custom,
+                       [](const Lines& lines, CustomWeather& read) {
+                         read.CustomWindInUse = true;
+                         return TakeLines(lines, kWindLines, read);
+                       });
 }
 
-std::string NotUsed(const char* name, const std::string& why) {
-  return std::string(name) + " is not used: " + why + ".";
+// Adds the failure of `state`, if any, to `read`; true when the file is in
+// use.
+bool Note(const FileState& state, const fs::path& file, const char* group,
+          CustomWeatherFiles& read) {
+  if (state.kind == FileState::kFailed) {
+    SettingsProblem problem = state.problem;
+    problem.consequence = std::string("the ") + group + " overrides are off";
+    read.problems.push_back(Describe(file, problem));
+  }
+  return state.kind == FileState::kRead;
 }
 
 }  // namespace
 
 CustomWeatherFiles ReadCustomWeather(const fs::path& folder,
                                      CustomWeather& custom) {
-  const FileState temps = ReadTemps(folder / kCustomTempsFileName, custom);
-  if (temps.kind == FileState::kFailed) {
-    std::string problem = NotUsed(kCustomTempsFileName, temps.why);
-    if (IsThere(folder / kCustomWindsFileName)) {
-      problem +=
-          std::string(" ") + kCustomWindsFileName + " was not read either.";
-    }
-    return {false, problem};
-  }
-  const FileState winds = ReadWinds(folder / kCustomWindsFileName, custom);
-  if (winds.kind == FileState::kFailed) {
-    return {false, NotUsed(kCustomWindsFileName, winds.why)};
-  }
-  return {temps.kind == FileState::kRead || winds.kind == FileState::kRead, {}};
+  const fs::path temps = folder / kCustomTempsFileName;
+  const fs::path winds = folder / kCustomWindsFileName;
+  CustomWeatherFiles read;
+  const bool temps_in_use =
+      Note(ReadTemps(temps, custom), temps, "temperature", read);
+  const bool winds_in_use = Note(ReadWinds(winds, custom), winds, "wind", read);
+  read.show_notice = temps_in_use || winds_in_use;
+  return read;
 }
 
 bool LoadCustomWeather(const fs::path& folder, CustomWeather& custom) {

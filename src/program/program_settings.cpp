@@ -1,11 +1,10 @@
 #include "program/program_settings.h"
 
-#include <algorithm>
 #include <system_error>
-#include <vector>
 
 #include "core/file_replacement.h"
 #include "core/numbers.h"
+#include "core/settings_file.h"
 #include "core/text_lines.h"
 
 namespace vantrel {
@@ -15,51 +14,92 @@ namespace {
 constexpr int16_t kSavedCheckIntervalWhenUnset = 30;
 constexpr int16_t kLowestRate = 1;
 constexpr int16_t kHighestRate = 20;
+constexpr int16_t kShortestInterval = 15;
+constexpr int16_t kLongestInterval = 90;
 
-// What a check box of the design could take: off, on and grey.
-bool IsCheckBoxState(int16_t value) { return value >= 0 && value <= 2; }
+bool IsSavedInterval(int16_t minutes) {
+  return minutes >= kShortestInterval && minutes <= kLongestInterval;
+}
 
-}  // namespace
-
-Result<void> ReadProgramSettings(const std::filesystem::path& file,
-                                 ProgramSettings& settings) {
-  const auto fail = [](std::string reason) { return Error(std::move(reason)); };
-  std::error_code error;
-  if (!std::filesystem::exists(file, error)) {
-    if (!error) return {};
-    return fail("cannot look for " + file.string() + ": " + error.message());
+// What the program runs with when a line keeps its value, in a message.
+std::string InUse(int line, const ProgramSettings& settings) {
+  switch (line) {
+    case 1:
+      return settings.scroll_rate + " is used";
+    case 2:
+      return std::to_string(settings.optimize) + " is used";
+    default:
+      return std::to_string(settings.CheckInterval == 0
+                                ? kSavedCheckIntervalWhenUnset
+                                : settings.CheckInterval) +
+             " is used";
   }
-  const Result<std::string> text = ReadWholeFile(file);
-  if (!text.ok()) {
-    return fail("cannot read " + file.string() + ": " + text.error());
-  }
-  LineReader lines(text.value(), LineEnds::kCrOrCrLf);
-  const std::string too_short = file.string() + " has fewer than three lines";
+}
 
-  const std::optional<std::string_view> rate = lines.Next();
-  if (!rate) return fail(too_short);
-  settings.scroll_rate = std::string(*rate);
-
-  const std::optional<std::string_view> optimize = lines.Next();
-  if (!optimize) return fail(too_short);
-  int16_t state = settings.optimize;
-  if (!ReadInto(*optimize, state) || !IsCheckBoxState(state)) {
-    return fail("line 2 of " + file.string() + " is not 0, 1 or 2");
+// Takes line `number` into `settings`, or says why it cannot be used.
+Result<void> TakeLine(int number, std::string_view line,
+                      ProgramSettings& settings) {
+  if (number == 1) {
+    const Result<int16_t> rate =
+        ReadSettingNumber(line, kLowestRate, kHighestRate);
+    if (!rate.ok()) return Error(rate.error());
+    // The box shows the rate as the ticker reads it: a whole number.
+    settings.scroll_rate = std::to_string(rate.value());
+    return {};
   }
-  settings.optimize = state != 0 ? 1 : 0;
-
-  const std::optional<std::string_view> interval = lines.Next();
-  if (!interval) return fail(too_short);
-  if (!ReadInto(*interval, settings.CheckInterval)) {
-    return fail("line 3 of " + file.string() + " is not a whole number");
+  if (number == 2) {
+    // What a check box of the design could take: off, on and grey.
+    const Result<int16_t> state = ReadSettingNumber<int16_t>(line, 0, 2);
+    if (!state.ok()) return Error(state.error());
+    settings.optimize = state.value() != 0 ? 1 : 0;
+    return {};
   }
+  int16_t unset = -1;
+  if (ReadInto(line, unset) && unset == 0) {
+    settings.CheckInterval = 0;
+    return {};
+  }
+  const Result<int16_t> minutes =
+      ReadSettingNumber(line, kShortestInterval, kLongestInterval);
+  if (!minutes.ok()) return Error(minutes.error());
+  settings.CheckInterval = minutes.value();
   return {};
 }
 
+}  // namespace
+
+std::vector<std::string> ReadProgramSettings(const std::filesystem::path& file,
+                                             ProgramSettings& settings) {
+  constexpr const char* kDefaultsKept = "every setting keeps its default";
+  std::error_code error;
+  if (!std::filesystem::exists(file, error)) {
+    if (!error) return {};
+    return {Describe(
+        file, {0, "cannot look for it: " + error.message(), kDefaultsKept})};
+  }
+  const Result<std::string> text = ReadWholeFile(file);
+  if (!text.ok()) {
+    return {
+        Describe(file, {0, "cannot read it: " + text.error(), kDefaultsKept})};
+  }
+  std::vector<SettingsProblem> problems;
+  SettingsLineReader lines(text.value());
+  for (int number = 1; number <= 3; ++number) {
+    const std::optional<std::string_view> line = lines.Next();
+    const Result<void> taken = line
+                                   ? TakeLine(number, *line, settings)
+                                   : Result<void>(Error("the line is missing"));
+    if (!taken.ok()) {
+      problems.push_back({number, taken.error(), InUse(number, settings)});
+    }
+  }
+  return Describe(file, problems);
+}
+
 std::string FormatProgramSettings(const ProgramSettings& settings) {
-  const int16_t interval = settings.CheckInterval == 0
-                               ? kSavedCheckIntervalWhenUnset
-                               : settings.CheckInterval;
+  const int16_t interval = IsSavedInterval(settings.CheckInterval)
+                               ? settings.CheckInterval
+                               : kSavedCheckIntervalWhenUnset;
   return settings.scroll_rate + "\r\n" + std::to_string(settings.optimize) +
          "\r\n" + std::to_string(interval) + "\r\n";
 }
@@ -76,13 +116,6 @@ Result<void> WriteProgramSettings(const std::filesystem::path& file,
                  written.error());
   }
   return {};
-}
-
-std::string RepairScrollRate(std::string_view text) {
-  int16_t rate = 0;
-  if (!ReadInto(text, rate) || rate < kLowestRate) return kDefaultScrollRate;
-  // The box shows the rate the ticker uses: a whole number, in range.
-  return std::to_string(std::min(rate, kHighestRate));
 }
 
 Result<void> CheckScrollRate(std::string_view text) {

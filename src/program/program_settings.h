@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/result.h"
 
@@ -22,28 +23,25 @@ struct ProgramSettings {
   int16_t CheckInterval = 0;  // minutes between automatic downloads
 };
 
-// Reads the file line by line into `settings`. A missing file changes nothing
-// and is no failure. Fails when the file cannot be read (or is no regular
-// file: a named pipe, say), has fewer than three lines, or line 2 or 3 is not
-// a 16-bit number (line 2 also not 0, 1 or 2); the lines taken before the
-// failing one stay taken, and the reason says what failed. Optimize reads 2,
-// the grey state an older check box saved, as on.
-Result<void> ReadProgramSettings(const std::filesystem::path& file,
-                                 ProgramSettings& settings);
+// Reads the file line by line (lines as SettingsLineReader cuts them) into
+// `settings`. A line that is missing or cannot be used keeps the value
+// `settings` had, and the other lines are taken all the same: line 1 must be
+// a whole number from 1 to 20, line 2 0, 1 or 2 (the grey state an older
+// check box saved, read as on), line 3 0 (not set) or 15 to 90. A file that
+// cannot be read (or is no regular file: a named pipe, say) keeps them all.
+// Returns what could not be used, each naming the file, the line and the
+// value kept; nothing for a good file or a missing one (a first start).
+std::vector<std::string> ReadProgramSettings(const std::filesystem::path& file,
+                                             ProgramSettings& settings);
 
-// The three lines as written, each ended by CR LF. A CheckInterval of 0 is
-// saved as 30.
+// The three lines as written, each ended by CR LF. A CheckInterval of 0, or
+// one outside 15 to 90, is saved as 30: what is saved is always read back.
 std::string FormatProgramSettings(const ProgramSettings& settings);
 
 // Writes the file beside and renames it into place; a file that already
 // holds these lines is left alone.
 Result<void> WriteProgramSettings(const std::filesystem::path& file,
                                   const ProgramSettings& settings);
-
-// The scroll rate as start-up leaves it, the rate the ticker will use: "4"
-// unless the text is a number whose 16-bit value is at least 1; that value,
-// 20 at most, otherwise.
-std::string RepairScrollRate(std::string_view text);
 
 // Fails, with what the rate box says when it loses the focus, unless the
 // rate is from 1 to 20.

@@ -49,6 +49,33 @@ QLabel* MakeStatusLine(QWidget* parent, const char* name, const QString& text,
   return label;
 }
 
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string joined;
+  for (const std::string& line : lines) {
+    if (!joined.empty()) joined += '\n';
+    joined += line;
+  }
+  return joined;
+}
+
+// What start-up could not use goes to standard error as well, where a user
+// who starts the program from a terminal, or a log, keeps it.
+void LogProblem(std::string_view text) {
+  std::cerr << "Vantrel: " << text << "\n";
+}
+
+// A message box of `text` (the design's words; none for a message that is
+// only details) with the details below it, and the same on standard error.
+void TellAndLog(Dialogs& dialogs, std::string_view text,
+                const std::vector<std::string>& details, MessageIcon icon) {
+  std::string message(text);
+  if (!message.empty()) LogProblem(message);
+  for (const std::string& detail : details) LogProblem(detail);
+  if (!message.empty() && !details.empty()) message += "\n\n";
+  message += Joined(details);
+  dialogs.Tell(kProgramTitle, message, icon);
+}
+
 void EndProcessNow(int code) {
   std::fflush(nullptr);
   std::_Exit(code);
@@ -250,40 +277,41 @@ void Tolm::SetUpTimers() {
 bool Tolm::Start() {
   strip_->hide();
   minute_timer_.start();
-  if (!ReadSettingsFile()) {
-    CentreOnScreen(*this);
-    show();
-    dialogs_->Tell(kProgramTitle, kStartupFailedText,
-                   MessageIcon::kInformation);
-    return true;
-  }
+  const std::vector<std::string> settings_problems = ReadSettingsFile();
   status_->setText(kLoadingData);
   NoteShown("Status", kLoadingData);
   CentreOnScreen(*this);
   show();
+  // A line that cannot be used keeps its default; start-up goes on.
+  if (!settings_problems.empty()) {
+    TellAndLog(*dialogs_, kStartupFailedText, settings_problems,
+               MessageIcon::kInformation);
+  }
 
   std::error_code ignored;
   std::filesystem::current_path(folder_, ignored);
-  const Result<HostSettings> host =
+  Result<HostSettingsRead> host =
       ReadHostSettings(folder_ / kHostSettingsFileName);
   if (!host.ok()) {
     hide();
-    dialogs_->Tell(kProgramTitle, kDataInvalidText, MessageIcon::kInformation);
+    TellAndLog(*dialogs_, kDataInvalidText, {host.error()},
+               MessageIcon::kInformation);
     ended_ = true;
     end_process_(EXIT_FAILURE);
     return false;
   }
-  host_ = host.value();
-  StartRemainingSteps();
+  host_ = host.value().settings;
+  StartRemainingSteps(std::move(host.value().problems));
   return true;
 }
 
-bool Tolm::ReadSettingsFile() {
+std::vector<std::string> Tolm::ReadSettingsFile() {
   ProgramSettings settings = CurrentSettings();
-  const bool read =
-      ReadProgramSettings(folder_ / kProgramSettingsFileName, settings).ok();
+  std::vector<std::string> problems =
+      ReadProgramSettings(folder_ / kProgramSettingsFileName, settings);
   ApplySettings(settings);
-  return read;
+  static_cast<void>(saved_rate_.Read(settings.scroll_rate));
+  return problems;
 }
 
 void Tolm::ApplySettings(const ProgramSettings& settings) {
@@ -302,13 +330,17 @@ ProgramSettings Tolm::CurrentSettings() const {
 }
 
 // Each of these steps may fail on its own; start-up goes on with the next.
-void Tolm::StartRemainingSteps() {
-  rate_box_->setText(QString::fromStdString(
-      RepairScrollRate(rate_box_->text().toStdString())));
+// What the user did not write (a key of the host product's file, the code
+// table) is told without holding start-up up: in the status line's tool tip
+// and on standard error.
+void Tolm::StartRemainingSteps(std::vector<std::string> notes) {
   // Read before the first job; from then on only jobs touch it.
   try {
-    codes_ = LoadCodeTable(folder_ / kCodeTableFileName);
-  } catch (const std::exception&) {
+    CodeTableRead codes = ReadCodeTable(folder_ / kCodeTableFileName);
+    codes_ = std::move(codes.table);
+    if (!codes.problem.empty()) notes.push_back(codes.problem);
+  } catch (const std::exception& error) {
+    notes.push_back(error.what());
   }
   strip_->SetKeypadCaptions();
   strip_->LayOut();
@@ -320,14 +352,18 @@ void Tolm::StartRemainingSteps() {
     overrides = ReadCustomWeather(folder_, custom_);
     if (overrides.show_notice) ShowWXNotice(custom_);
   } catch (const std::exception& error) {
-    overrides.problem = error.what();
+    overrides.problems.push_back(error.what());
   }
   status_->setText(kReady);
   NoteShown("Status", kReady);
+  if (!notes.empty()) {
+    for (const std::string& note : notes) LogProblem(note);
+    ShowStatusTip(Joined(notes));
+  }
   // An override file the user wrote and that is not used is told, once the
   // window is ready, rather than passed over in silence.
-  if (!overrides.problem.empty()) {
-    dialogs_->Tell(kProgramTitle, overrides.problem, MessageIcon::kWarning);
+  if (!overrides.problems.empty()) {
+    TellAndLog(*dialogs_, {}, overrides.problems, MessageIcon::kWarning);
   }
 }
 
@@ -342,6 +378,9 @@ void Tolm::Shutdown() {
               << kLongestStop.count() << " ms; ending without it\n";
   }
   ProgramSettings settings = CurrentSettings();
+  // A rate the box refused is not saved, however often Exit is pressed: the
+  // last rate it took is.
+  settings.scroll_rate = std::to_string(saved_rate_.Read(settings.scroll_rate));
   if (settings.CheckInterval == 0) settings.CheckInterval = 30;
   check_interval_ = settings.CheckInterval;
   if (const Result<void> saved =
@@ -555,8 +594,12 @@ bool Tolm::FilterRateKey(QKeyEvent& key) const {
 
 void Tolm::CheckRate() {
   if (checking_rate_ || ended_) return;
-  const Result<void> rate = CheckScrollRate(rate_box_->text().toStdString());
-  if (rate.ok()) return;
+  const std::string text = rate_box_->text().toStdString();
+  const Result<void> rate = CheckScrollRate(text);
+  if (rate.ok()) {
+    static_cast<void>(saved_rate_.Read(text));
+    return;
+  }
   checking_rate_ = true;
   dialogs_->Tell(kProgramTitle, rate.error(), MessageIcon::kInformation);
   rate_box_->setFocus(Qt::OtherFocusReason);

@@ -27,10 +27,12 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/host_settings.h"
 #include "ingest/load_weather_file.h"
 #include "program/program_settings.h"
+#include "program/ticker.h"
 #include "program/tracking_cycle.h"
 #include "program/worker.h"
 #include "shell/dialogs.h"
@@ -71,8 +73,10 @@ class Tolm final : public QWidget {
   ~Tolm() override;
 
   // Start-up: settings, host parameters, code table, strip, overrides; shows
-  // the window and ends with "Ready...". Returns false when the process is
-  // to end (the host parameter file is unusable).
+  // the window and ends with "Ready...", whatever of the settings could not
+  // be used (each such line keeps its default and is told with its file and
+  // line). Returns false when the process is to end (the host parameter file
+  // is unusable).
   bool Start();
 
   // Shut-down, the same for every way out: the running job asked to stop
@@ -146,10 +150,10 @@ class Tolm final : public QWidget {
   void BuildScrollSettings();
   void BuildAutoLabel();
   void SetUpTimers();
-  bool ReadSettingsFile();
+  std::vector<std::string> ReadSettingsFile();
   void ApplySettings(const ProgramSettings& settings);
   ProgramSettings CurrentSettings() const;
-  void StartRemainingSteps();
+  void StartRemainingSteps(std::vector<std::string> notes);
   void LoadMetarFile();
   void UseLastWeather();
   // True after telling the user that a load or a download still runs.
@@ -199,6 +203,8 @@ class Tolm final : public QWidget {
   LoadState load_;
   std::unique_ptr<TickerPort> strip_port_;  // the strip as jobs see it
   std::unique_ptr<TrackingCycle> tracking_;
+  // The last rate the box held from 1 to 20: what Exit saves.
+  ScrollRate saved_rate_;
   bool checking_rate_ = false;
   bool ended_ = false;
   int jobs_ = 0;  // asked for and not yet ended

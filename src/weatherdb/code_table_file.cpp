@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <system_error>
 
 #include "core/text_lines.h"
 
@@ -135,9 +136,31 @@ CodeTable DecodeCodeTable(std::string_view bytes) {
 }
 
 CodeTable LoadCodeTable(const std::filesystem::path& file) {
+  return ReadCodeTable(file).table;
+}
+
+CodeTableRead ReadCodeTable(const std::filesystem::path& file) {
+  CodeTableRead read;
+  std::error_code error;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(file, error))) {
+    return read;
+  }
   const Result<std::string> bytes = ReadWholeFile(file);
-  if (!bytes.ok()) return CodeTable();
-  return DecodeCodeTable(bytes.value());
+  if (!bytes.ok()) {
+    read.problem = "cannot read " + file.string() + ": " + bytes.error() +
+                   "; waypoint codes are not found";
+    return read;
+  }
+  const std::span<CodeCell> cells = read.table.CellsInFileOrder();
+  const size_t taken = DecodeCells(bytes.value(), cells);
+  if (taken < cells.size()) {
+    read.problem = file.string() + " is damaged: cell " +
+                   std::to_string(taken + 1) + " of " +
+                   std::to_string(cells.size()) +
+                   " cannot be read; the waypoint codes from there on are "
+                   "not found";
+  }
+  return read;
 }
 
 }  // namespace vantrel

@@ -49,4 +49,15 @@ CodeTable DecodeCodeTable(std::string_view bytes);
 // like a start-up without a code table.
 CodeTable LoadCodeTable(const std::filesystem::path& file);
 
+struct CodeTableRead {
+  CodeTable table;
+  // Empty, or why the file there is not the whole table (it cannot be read,
+  // or a cell cannot be read: the cells from there on are empty), naming
+  // the file. A missing file is no problem: it is a start-up without codes.
+  std::string problem;
+};
+
+// LoadCodeTable, saying what is wrong with a file that is there.
+CodeTableRead ReadCodeTable(const std::filesystem::path& file);
+
 }  // namespace vantrel

@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SettingsFileCase{kHostSettingsFileName,
                          [](const fs::path& folder) {
-                           const Result<HostSettings> read =
+                           const Result<HostSettingsRead> read =
                                ReadHostSettings(folder / kHostSettingsFileName);
                            EXPECT_FALSE(read.ok());
                            return read.error();
@@ -78,24 +78,31 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsFileCase{kProgramSettingsFileName,
                          [](const fs::path& folder) {
                            ProgramSettings settings;
-                           const Result<void> read = ReadProgramSettings(
-                               folder / kProgramSettingsFileName, settings);
-                           EXPECT_FALSE(read.ok());
+                           const std::vector<std::string> read =
+                               ReadProgramSettings(
+                                   folder / kProgramSettingsFileName, settings);
+                           EXPECT_EQ(read.size(), 1u);
                            // Nor is it written over at the end.
                            const Result<void> written = WriteProgramSettings(
                                folder / kProgramSettingsFileName, settings);
                            EXPECT_FALSE(written.ok());
-                           return read.error() + "; " + written.error();
+                           return read.front() + "; " + written.error();
                          }},
         SettingsFileCase{kCustomTempsFileName,
                          [](const fs::path& folder) {
                            CustomWeather custom;
-                           return ReadCustomWeather(folder, custom).problem;
+                           const std::vector<std::string> problems =
+                               ReadCustomWeather(folder, custom).problems;
+                           EXPECT_EQ(problems.size(), 1u);
+                           return problems.empty() ? "" : problems.front();
                          }},
         SettingsFileCase{kCustomWindsFileName,
                          [](const fs::path& folder) {
                            CustomWeather custom;
-                           return ReadCustomWeather(folder, custom).problem;
+                           const std::vector<std::string> problems =
+                               ReadCustomWeather(folder, custom).problems;
+                           EXPECT_EQ(problems.size(), 1u);
+                           return problems.empty() ? "" : problems.front();
                          }},
         SettingsFileCase{kLinksFileName,
                          [](const fs::path& folder) {

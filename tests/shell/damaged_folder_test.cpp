@@ -71,7 +71,8 @@ class WindowOnFolder {
  protected:
   WindowOnFolder() {
     folder_.InstallLibrary();
-    folder_.WriteFile("cv98.par", "UOM=M\r\nWind=True\r\n");
+    folder_.WriteFile("cv98.par",
+                      "UnlimitedVis=0\r\nUOM=M\r\nMaxTurb=0\r\nWind=True\r\n");
     fs::copy_file(fs::path(VANTREL_APP_DIR) / kDatabaseFileName,
                   folder_.path() / kDatabaseFileName);
     fs::copy_file(fs::path(VANTREL_APP_DIR) / "sample.txt",

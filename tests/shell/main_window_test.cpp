@@ -49,7 +49,8 @@ class TolmTest : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_.InstallLibrary();
-    folder_.WriteFile("cv98.par", "UOM=M\r\nWind=True\r\n");
+    folder_.WriteFile("cv98.par",
+                      "UnlimitedVis=0\r\nUOM=M\r\nMaxTurb=0\r\nWind=True\r\n");
   }
 
   void TearDown() override {
@@ -357,37 +358,110 @@ TEST_F(TolmTest, FirstStartWithoutSettingsSavesTheDefaultsOnExit) {
   EXPECT_EQ(SettingsFile(), "4\r\n1\r\n30\r\n");
 }
 
-TEST_F(TolmTest, SavedSettingsAreReadAndTheRateRepaired) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"0\r\n0\r\n45\r\n", "4"},
-      {"ab\r\n0\r\n45\r\n", "4"},
-      {"25\r\n0\r\n45\r\n", "20"},  // shown as the ticker uses it
-  };
-  for (const auto& [file, rate] : cases) {
+TEST_F(TolmTest, SavedSettingsAreReadWhateverTheLineEnds) {
+  for (const char* file : {"12\r\n0\r\n45\r\n", "12\n0\n45\n", "12\r0\r45"}) {
     folder_.WriteFile("vantrel.cfg", file);
     std::unique_ptr<Tolm> window = Started();
-    EXPECT_EQ(Find<QLineEdit>(*window, "Text1")->text(), rate) << file;
+    EXPECT_TRUE(dialogs_->messages.empty()) << file;
+    EXPECT_EQ(Find<QLineEdit>(*window, "Text1")->text(), "12") << file;
     EXPECT_EQ(Find<QCheckBox>(*window, "Check1")->checkState(), Qt::Unchecked);
     EXPECT_EQ(window->CheckInterval(), 45);
     window->close();  // the close box
-    EXPECT_EQ(SettingsFile(), std::string(rate) + "\r\n0\r\n45\r\n");
+    EXPECT_EQ(SettingsFile(), "12\r\n0\r\n45\r\n");
   }
-  EXPECT_EQ(exit_codes_.size(), std::size(cases));
 }
 
-TEST_F(TolmTest, ABrokenSettingsFileStopsStartUpButKeepsTheWindow) {
-  folder_.WriteFile("vantrel.cfg", "7\r\nx\r\n");
+// A line of vantrel.cfg that cannot be used keeps its default and is named
+// after the design's words; start-up goes on to the end, so the keypad has
+// its letters and the rate box a rate it takes, and Exit writes the three
+// lines whole.
+TEST_F(TolmTest, ABadSettingsLineKeepsItsDefaultAndStartUpGoesOn) {
+  struct Case {
+    const char* file;
+    const char* rate;
+    Qt::CheckState optimize;
+    int16_t interval;
+    std::vector<const char*> problems;  // after the file's path
+    const char* saved;
+  };
+  const Case cases[] = {
+      {"7\r\nx\r\n",
+       "7",
+       Qt::Checked,
+       0,
+       {", line 2: \"x\" is not a number; 1 is used.",
+        ", line 3: the line is missing; 30 is used."},
+       "7\r\n1\r\n30\r\n"},
+      {"25\n0\n45\n",
+       "4",
+       Qt::Unchecked,
+       45,
+       {", line 1: \"25\" is out of range (1 to 20); 4 is used."},
+       "4\r\n0\r\n45\r\n"},
+      {"ab\n0\n200\n",
+       "4",
+       Qt::Unchecked,
+       0,
+       {", line 1: \"ab\" is not a number; 4 is used.",
+        ", line 3: \"200\" is out of range (15 to 90); 30 is used."},
+       "4\r\n0\r\n30\r\n"},
+  };
+  const std::string file = (folder_.path() / "vantrel.cfg").string();
+  for (const Case& c : cases) {
+    folder_.WriteFile("vantrel.cfg", c.file);
+    std::unique_ptr<Tolm> window = Started();
+    std::string expected =
+        "There was an error during the initialization of this application! "
+        "Some features may not work corectly.\n";
+    for (const char* problem : c.problems) expected += "\n" + file + problem;
+    ASSERT_EQ(dialogs_->messages.size(), 1u) << c.file;
+    EXPECT_EQ(dialogs_->messages[0].title, "Vantrel");
+    EXPECT_EQ(dialogs_->messages[0].text, expected);
+    EXPECT_EQ(StatusText(*window), "Ready...");
+    EXPECT_EQ(window->strip().Key(0)->text(), "A") << c.file;
+    EXPECT_EQ(window->strip().Key(25)->text(), "Z");
+    EXPECT_EQ(Find<QLineEdit>(*window, "Text1")->text(), c.rate);
+    EXPECT_EQ(Find<QCheckBox>(*window, "Check1")->checkState(), c.optimize);
+    EXPECT_EQ(window->CheckInterval(), c.interval);
+    EXPECT_TRUE(exit_codes_.empty());
+    Find<QPushButton>(*window, "Command4")->click();
+    EXPECT_EQ(exit_codes_, std::vector<int>{0});
+    exit_codes_.clear();
+    EXPECT_EQ(SettingsFile(), c.saved) << c.file;
+  }
+}
+
+// However often Exit is pressed, a rate the box refused is not saved: the
+// last one it took is.
+TEST_F(TolmTest, ExitNeverSavesARateTheBoxRefuses) {
+  folder_.WriteFile("vantrel.cfg", "9\r\n1\r\n30\r\n");
   std::unique_ptr<Tolm> window = Started();
-  ASSERT_EQ(dialogs_->messages.size(), 1u);
-  EXPECT_EQ(dialogs_->messages[0].title, "Vantrel");
-  EXPECT_EQ(dialogs_->messages[0].text,
-            "There was an error during the initialization of this "
-            "application! Some features may not work corectly.");
-  EXPECT_TRUE(window->isVisible());
-  EXPECT_EQ(StatusText(*window), "Status");
-  EXPECT_EQ(Find<QLineEdit>(*window, "Text1")->text(), "7");
-  EXPECT_EQ(window->strip().Key(0)->text(), "");  // later steps not done
-  EXPECT_TRUE(exit_codes_.empty());
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  auto* text1 = Find<QLineEdit>(*window, "Text1");
+  auto* exit = Find<QPushButton>(*window, "Command4");
+  for (const char* rate : {"25", ""}) {
+    exit_codes_.clear();
+    dialogs_->messages.clear();
+    text1->setText(rate);
+    text1->setFocus(Qt::OtherFocusReason);
+    QTest::mouseClick(exit, Qt::LeftButton);
+    QTest::mouseClick(exit, Qt::LeftButton);
+    EXPECT_FALSE(dialogs_->messages.empty()) << rate;
+    EXPECT_FALSE(exit_codes_.empty()) << rate;
+    EXPECT_EQ(SettingsFile(), "9\r\n1\r\n30\r\n") << rate;
+    // The program ends at the first Exit; here it goes on for the next case.
+    window = Started();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    text1 = Find<QLineEdit>(*window, "Text1");
+    exit = Find<QPushButton>(*window, "Command4");
+  }
+  // A rate the box took is saved.
+  text1->setText("12");
+  text1->setFocus(Qt::OtherFocusReason);
+  QTest::mouseClick(exit, Qt::LeftButton);
+  EXPECT_EQ(SettingsFile(), "12\r\n1\r\n30\r\n");
 }
 
 TEST_F(TolmTest, NoHostParametersEndsWithoutSavingSettings) {
@@ -398,8 +472,13 @@ TEST_F(TolmTest, NoHostParametersEndsWithoutSavingSettings) {
     std::unique_ptr<Tolm> window = MakeWindow();
     EXPECT_FALSE(window->Start());
     ASSERT_EQ(dialogs_->messages.size(), 1u);
+    // The design's words first, then the file and why.
+    const std::string file = (folder_.path() / "cv98.par").string();
     EXPECT_EQ(dialogs_->messages[0].text,
-              "Data invalid. Please reinstall application.");
+              "Data invalid. Please reinstall application.\n\n" +
+                  (par == nullptr
+                       ? "cannot read " + file + ": No such file or directory"
+                       : file + " is empty"));
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(exit_codes_.size(), 1u);
     window->close();  // nothing more is written on the way out
@@ -407,11 +486,48 @@ TEST_F(TolmTest, NoHostParametersEndsWithoutSavingSettings) {
   }
 }
 
+// Empty lines count as read; each key not given is named, with the value
+// used, in the status line's tip rather than in a box that holds start-up.
 TEST_F(TolmTest, HostParametersOfEmptyLinesCount) {
   folder_.WriteFile("cv98.par", "\r\n\r\n");
   std::unique_ptr<Tolm> window = Started();
   EXPECT_EQ(StatusText(*window), "Ready...");
   EXPECT_FALSE(window->host_settings().Wind);
+  EXPECT_TRUE(dialogs_->messages.empty());
+  const std::string file = (folder_.path() / "cv98.par").string();
+  EXPECT_EQ(Find<QLabel>(*window, "Status")->toolTip().toStdString(),
+            file + ": UnlimitedVis is missing; 0 is used.\n" + file +
+                ": UOM is missing; an empty UOM is used.\n" + file +
+                ": MaxTurb is missing; 0 is used.\n" + file +
+                ": Wind is missing; winds are off.");
+}
+
+// As a Linux editor leaves the file: the same settings as the CR LF file.
+TEST_F(TolmTest, HostParametersWithLinuxLineEndsAreRead) {
+  folder_.WriteFile("cv98.par",
+                    "UnlimitedVis=30\nUOM=F\nMaxTurb=100\nWind=True\n");
+  std::unique_ptr<Tolm> window = Started();
+  EXPECT_EQ(window->host_settings().UnlimitedVis, 30);
+  EXPECT_EQ(window->host_settings().UOM, "F");
+  EXPECT_EQ(window->host_settings().MaxTurb, 100);
+  EXPECT_TRUE(window->host_settings().Wind);
+  EXPECT_EQ(Find<QLabel>(*window, "Status")->toolTip(), "");
+}
+
+// A damaged code table is said once, in the tip, and start-up goes on.
+TEST_F(TolmTest, ADamagedCodeTableIsSaidAndStartUpGoesOn) {
+  folder_.WriteFile("codes.bin", std::string("\x08\x00\x02\x00"
+                                             "AB\x09\x00",
+                                             8));
+  std::unique_ptr<Tolm> window = Started();
+  EXPECT_EQ(StatusText(*window), "Ready...");
+  EXPECT_TRUE(dialogs_->messages.empty());
+  EXPECT_EQ(window->code_table().Code(0), "AB");
+  EXPECT_EQ(Find<QLabel>(*window, "Status")->toolTip().toStdString(),
+            (folder_.path() / "codes.bin").string() +
+                " is damaged: cell 2 of 93207 cannot be read; the waypoint "
+                "codes from there on are not found");
+  EXPECT_EQ(window->strip().Key(0)->text(), "A");
 }
 
 TEST_F(TolmTest, RateBoxTakesOnlyTwoDigits) {
@@ -479,16 +595,28 @@ TEST_F(TolmTest, WindOverridesShowTheirNoticeForAMoment) {
   QTRY_VERIFY_WITH_TIMEOUT(notice.isNull(), 5000);
 }
 
-TEST_F(TolmTest, ABadOverrideFileShowsNoNotice) {
+// A bad temps.txt costs only itself: the good winds.txt is in use, with its
+// notice, and the bad file is told.
+TEST_F(TolmTest, ABadTempsFileLeavesGoodWindsInUse) {
   folder_.WriteFile("temps.txt", "50\r\n5000\r\n30\r\n10000\r\n-10\r\n");
   folder_.WriteFile("winds.txt",
                     "15\r\n20\r\n270\r\n30\r\n280\r\n40\r\n290\r\n");
   std::unique_ptr<Tolm> window = Started();
+  QPointer<WXNotice> notice;
   for (QWidget* widget : QApplication::topLevelWidgets()) {
-    EXPECT_EQ(qobject_cast<WXNotice*>(widget), nullptr);
+    if (auto* found = qobject_cast<WXNotice*>(widget)) notice = found;
   }
-  EXPECT_FALSE(window->custom_weather().CustomWindInUse);
+  ASSERT_TRUE(notice);
+  EXPECT_TRUE(notice->WindLabel()->isVisible());
+  EXPECT_FALSE(notice->TemperatureLabel()->isVisible());
+  EXPECT_TRUE(window->custom_weather().CustomWindInUse);
+  EXPECT_FALSE(window->custom_weather().CustomTempInUse);
   EXPECT_EQ(StatusText(*window), "Ready...");
+  ASSERT_EQ(dialogs_->messages.size(), 1u);
+  EXPECT_EQ(dialogs_->messages[0].text,
+            (folder_.path() / "temps.txt").string() +
+                ": it has 5 lines, 6 are needed; the temperature overrides "
+                "are off.");
 }
 
 // A file that is there but cannot be used is told once the window is ready,

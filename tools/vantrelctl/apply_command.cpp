@@ -95,11 +95,8 @@ class EchoingTessmet final : public Tessmet {
 
 int RunApply(const std::string& id) {
   const std::filesystem::path folder = ProgramFolder();
-  const Result<HostSettings> settings =
-      ReadHostSettings(folder / kHostSettingsFileName);
-  if (!settings.ok()) {
-    return Fail("cannot read " + (folder / kHostSettingsFileName).string());
-  }
+  const std::optional<HostSettings> settings = ReadHostSettingsTelling(folder);
+  if (!settings) return 2;
   // The overrides of temps.txt and winds.txt are the desktop program's: a
   // station's own weather is shown here.
   const CustomWeather no_overrides;
@@ -107,8 +104,8 @@ int RunApply(const std::string& id) {
   EchoingTessmet tessmet(library);
   ConsoleFrontend frontend;
   const Result<void> changed =
-      ChangeStation(id, folder / kDatabaseFileName,
-                    {settings.value(), no_overrides}, tessmet, frontend);
+      ChangeStation(id, folder / kDatabaseFileName, {*settings, no_overrides},
+                    tessmet, frontend);
   if (!changed.ok()) {
     std::cerr << "vantrelctl apply: " << changed.error() << "\n";
     return 1;

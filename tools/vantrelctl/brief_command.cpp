@@ -33,11 +33,8 @@ class QuietFrontend : public Frontend {
 
 int RunBrief(const std::string& id) {
   const std::filesystem::path folder = ProgramFolder();
-  const Result<HostSettings> settings =
-      ReadHostSettings(folder / kHostSettingsFileName);
-  if (!settings.ok()) {
-    return Fail("cannot read " + (folder / kHostSettingsFileName).string());
-  }
+  const std::optional<HostSettings> settings = ReadHostSettingsTelling(folder);
+  if (!settings) return 2;
   const std::filesystem::path database = folder / kDatabaseFileName;
   QuietFrontend frontend;
   StationList stations;
@@ -45,9 +42,11 @@ int RunBrief(const std::string& id) {
     Database db(database, Database::Mode::kReadOnly);
     stations = BuildStationList(db, frontend);
   }
-  const CodeTable codes = LoadCodeTable(folder / kCodeTableFileName);
-  std::cout << BuildBriefing(id, BriefingSources{database, codes, stations,
-                                                 settings.value(), frontend})
+  const CodeTableRead codes = ReadCodeTable(folder / kCodeTableFileName);
+  if (!codes.problem.empty())
+    std::cerr << "vantrelctl: " << codes.problem << "\n";
+  std::cout << BuildBriefing(id, BriefingSources{database, codes.table,
+                                                 stations, *settings, frontend})
             << "\n";
   return 0;
 }

@@ -23,6 +23,20 @@ int Fail(std::string_view message) {
   return 2;
 }
 
+std::optional<HostSettings> ReadHostSettingsTelling(
+    const std::filesystem::path& folder) {
+  const Result<HostSettingsRead> read =
+      ReadHostSettings(folder / kHostSettingsFileName);
+  if (!read.ok()) {
+    Fail(read.error());
+    return std::nullopt;
+  }
+  for (const std::string& problem : read.value().problems) {
+    std::cerr << "vantrelctl: " << problem << "\n";
+  }
+  return read.value().settings;
+}
+
 std::string Shown(const std::filesystem::path& file) {
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(file, error);

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/host_settings.h"
 #include "weatherdb/station_import.h"
 
 namespace vantrel::ctl {
@@ -17,6 +18,12 @@ namespace vantrel::ctl {
 // Prints "vantrelctl: " and the message to standard error; returns the exit
 // status for a usage or input error.
 int Fail(std::string_view message);
+
+// The program folder's host settings, each key that is missing or cannot be
+// used told on standard error; nothing, after telling why, when the file
+// cannot be used at all.
+std::optional<HostSettings> ReadHostSettingsTelling(
+    const std::filesystem::path& folder);
 
 // A file named on the command line, quoted for a message. A relative name is
 // taken from the current folder, and shown with it, so that a file looked
