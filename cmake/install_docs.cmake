@@ -1,8 +1,9 @@
 # Installs the changelog and the manual pages of the Debian package,
 # compressed as Debian keeps them (gzip -n: no name or time inside, so that a
 # rebuild gives the same bytes). vantrelctl's page is made from its own --help
-# by help2man; the window programs read no command line, and their short
-# pages are written by hand in packaging/man. Run at install time with
+# by help2man, with the sections of packaging/man/vantrelctl.h2m; the window
+# programs read no command line, and their short pages are written by hand in
+# packaging/man. Run at install time with
 # VANTREL_SOURCE_DIR, VANTREL_SCRATCH_DIR, VANTREL_VERSION, VANTREL_HELP2MAN
 # and VANTREL_CTL set.
 # file(INSTALL) puts DESTDIR in front of the destination itself.
@@ -18,6 +19,7 @@ execute_process(
   COMMAND "${VANTREL_HELP2MAN}" --no-info --section=1
           "--version-string=${VANTREL_VERSION}"
           "--name=the command-line companion of Vantrel"
+          "--include=${VANTREL_SOURCE_DIR}/packaging/man/vantrelctl.h2m"
           "--output=${scratch}/vantrelctl.1" "${VANTREL_CTL}"
   RESULT_VARIABLE failed)
 if(failed)

@@ -97,7 +97,9 @@ install(FILES "${CMAKE_SOURCE_DIR}/packaging/vantrel.svg"
               "${CMAKE_SOURCE_DIR}/packaging/vantrel-standin.svg"
               "${CMAKE_SOURCE_DIR}/packaging/vantrel-voice.svg"
         DESTINATION share/icons/hicolor/scalable/apps)
+# The README, whose section "Settings files" the manual pages point to.
 install(FILES "${CMAKE_SOURCE_DIR}/packaging/copyright"
+              "${CMAKE_SOURCE_DIR}/README.md"
         DESTINATION share/doc/vantrel)
 
 # The changelog and the manual pages (cmake/install_docs.cmake).

@@ -102,6 +102,12 @@ doc=$root/usr/share/doc/vantrel
 zcat "$doc/changelog.Debian.gz" | head -n 1 | grep -q "^vantrel ($version) " ||
   fail "changelog.Debian.gz does not start with version $version"
 grep -q '^Copyright' "$doc/copyright" || fail "the copyright file has no copyright notice"
+# The manual pages point to the README's table of every settings file.
+grep -q '^## Settings files$' "$doc/README.md" || fail "the README has no section Settings files"
+for command in vantrel vantrelctl vantrel-voice; do
+  zcat "$root/usr/share/man/man1/$command.1.gz" | grep -q 'Settings files' ||
+    fail "$command's manual page does not point to the README's Settings files"
+done
 for entry in vantrel vantrel-standin vantrel-voice; do
   desktop=$root/usr/share/applications/$entry.desktop
   desktop-file-validate "$desktop" || fail "$entry.desktop is not valid"
