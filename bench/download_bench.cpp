@@ -58,13 +58,12 @@ struct ServedFile {
 void BM_GetMetar10MB(benchmark::State& state) {
   ServedFile served;
   GapFrontend frontend;
-  DownloadEnvironment env{served.fixture.folder, frontend, [] {}};
-  DownloadState download;
+  DownloadEnvironment env{served.fixture.folder, frontend};
   LoadState load;
   for (auto _ : state) {
     frontend.Start();
     const DownloadResult result =
-        GetMetar(served.server.Url("/metar.txt"), download, load, env);
+        DownloadMetarFile(served.server.Url("/metar.txt"), load, env);
     frontend.Stop();
     if (!result.ok) {
       state.SkipWithError(result.reason.c_str());
@@ -83,11 +82,11 @@ void BM_LoadSame10MBFile(benchmark::State& state) {
   bench::LoadFixture fixture(kStations, kRounds);
   GapFrontend frontend;
   LoadState load;
-  load.WeatherFileName = fixture.file;
   for (auto _ : state) {
     frontend.Start();
     const LoadResult result =
-        LoadWeatherFile(load, LoadEnvironment{fixture.folder, frontend});
+        LoadWeatherFile(LoadCommand::ChosenFile(fixture.file), load,
+                        LoadEnvironment{fixture.folder, frontend});
     frontend.Stop();
     if (result.outcome != LoadOutcome::kCompleted) {
       state.SkipWithError(result.error.c_str());
@@ -104,7 +103,7 @@ BENCHMARK(BM_LoadSame10MBFile)
 void BM_Fetch10MB(benchmark::State& state) {
   ServedFile served;
   GapFrontend frontend;
-  DownloadEnvironment env{served.fixture.folder, frontend, [] {}};
+  DownloadEnvironment env{served.fixture.folder, frontend};
   for (auto _ : state) {
     frontend.Start();
     const FetchResult result =

@@ -38,10 +38,10 @@ void RunLoads(benchmark::State& state, int stations, int rounds) {
   LoadFixture fixture(stations, rounds);
   QuietFrontend frontend;
   LoadState load;
-  load.WeatherFileName = fixture.file;
   for (auto _ : state) {
     const LoadResult result =
-        LoadWeatherFile(load, LoadEnvironment{fixture.folder, frontend});
+        LoadWeatherFile(LoadCommand::ChosenFile(fixture.file), load,
+                        LoadEnvironment{fixture.folder, frontend});
     if (result.outcome != LoadOutcome::kCompleted) {
       state.SkipWithError(result.error.c_str());
       break;

@@ -178,9 +178,9 @@ void Load(benchmark::State& state, const fs::path& corpus) {
   const LoadFolder scratch(corpus);
   QuietFrontend frontend;
   LoadState load;
-  load.WeatherFileName = scratch.file;
   const auto load_in_process = [&] {
-    return LoadWeatherFile(load, LoadEnvironment{scratch.folder, frontend})
+    return LoadWeatherFile(LoadCommand::ChosenFile(scratch.file), load,
+                           LoadEnvironment{scratch.folder, frontend})
                .outcome == LoadOutcome::kCompleted;
   };
   if (!load_in_process()) {

@@ -265,7 +265,7 @@ Gaps LoadThroughWindow(Tolm& window, YesDialogs& dialogs,
 bool LoadedWholly(Tolm& window) {
   return window.findChild<QLabel*>("Status")->text().startsWith(
              "Done Processing") ||
-         window.tracking().CurrentStation() == "KATL";
+         window.session().CurrentStation() == "KATL";
 }
 
 void BM_StartUpToReady(benchmark::State& state) {
@@ -352,7 +352,7 @@ void BM_LoadThroughWindowBesideVantrelctl(benchmark::State& state) {
   state.counters["ratio"] = window_seconds / ctl_seconds;
   state.counters["cpu_ratio"] = window_cpu / ctl_cpu;
   state.counters["stations"] =
-      static_cast<double>(window->load_state().station_list.entries.size());
+      static_cast<double>(window->session().station_list().entries.size());
 }
 BENCHMARK(BM_LoadThroughWindowBesideVantrelctl)
     ->UseManualTime()
@@ -402,11 +402,11 @@ void BM_TrackingStepWithSlowSimulator(benchmark::State& state) {
     } else {
       copy.SetAircraft(33.6, -84.4);
     }
-    const std::string before = window->tracking().CurrentStation();
+    const std::string before = window->session().CurrentStation();
     const Clock::time_point start = Clock::now();
     window->TrackingTick();
     gaps.Add(RunUntil(start, [&] { return window->JobsDone(); }));
-    switches += window->tracking().CurrentStation() != before;
+    switches += window->session().CurrentStation() != before;
   }
   gaps.Report(state);
   state.counters["switches"] = switches;

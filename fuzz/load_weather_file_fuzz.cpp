@@ -106,9 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   YesFrontend frontend;
   vantrel::SeededRandom random(7);
   vantrel::LoadState state;
-  state.WeatherFileName = file;
   const vantrel::LoadResult result = vantrel::LoadWeatherFile(
-      state, vantrel::LoadEnvironment{scratch.folder(), frontend, &random});
+      vantrel::LoadCommand::ChosenFile(file), state,
+      vantrel::LoadEnvironment{scratch.folder(), frontend, &random});
   const bool loaded = result.outcome == vantrel::LoadOutcome::kCompleted ||
                       result.outcome == vantrel::LoadOutcome::kNoWeather;
   const std::multiset<std::string> after = StoredIds(scratch.database());

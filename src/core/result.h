@@ -1,8 +1,9 @@
 // What a step that can fail hands back: its value, or why it failed.
 //
-// A failure is a reason in words, ready for the status line or the console;
-// the caller adds what it was doing ("cannot save the settings: ...").
-// Failures that cross many frames (the database's) stay exceptions.
+// A failure is a kind, for the code that decides what comes next, and a
+// reason in words, ready for the status line or the console; the caller adds
+// what it was doing ("cannot save the settings: ..."). Failures that cross
+// many frames (the database's) stay exceptions.
 #pragma once
 
 #include <cassert>
@@ -12,10 +13,23 @@
 
 namespace vantrel {
 
+// What kind of failure it was.
+enum class ErrorKind {
+  kFailed,       // any other failure
+  kNotFound,     // a file or a row that is not there
+  kDamaged,      // there, but not what it should be
+  kBusy,         // another holds what is needed; try again later
+  kRefused,      // not allowed, or declined by the person
+  kCancelled,    // stopped on request
+  kInputOutput,  // reading or writing failed
+};
+
 // The reason of a failure, as a value of its own so that a Result<std::string>
 // tells a value from a failure.
 struct Error {
-  explicit Error(std::string why) : reason(std::move(why)) {}
+  explicit Error(std::string why, ErrorKind what = ErrorKind::kFailed)
+      : kind(what), reason(std::move(why)) {}
+  ErrorKind kind;
   std::string reason;
 };
 
@@ -51,6 +65,10 @@ class [[nodiscard]] Result {
     static const std::string kNone;
     return ok() ? kNone : std::get<1>(state_).reason;
   }
+  // The kind of failure; kFailed when ok.
+  ErrorKind kind() const {
+    return ok() ? ErrorKind::kFailed : std::get<1>(state_).kind;
+  }
 
  private:
   std::variant<T, Error> state_;
@@ -61,14 +79,16 @@ template <>
 class [[nodiscard]] Result<void> {
  public:
   Result() = default;
-  Result(Error error)
-      : failed_(true), reason_(std::move(error.reason)) {}  // NOLINT
+  Result(Error error)  // NOLINT
+      : failed_(true), kind_(error.kind), reason_(std::move(error.reason)) {}
 
   bool ok() const { return !failed_; }
   const std::string& error() const { return reason_; }
+  ErrorKind kind() const { return kind_; }
 
  private:
   bool failed_ = false;
+  ErrorKind kind_ = ErrorKind::kFailed;
   std::string reason_;
 };
 

@@ -1,9 +1,7 @@
 #include "download/get_metar.h"
 
-#include <exception>
 #include <optional>
 
-#include "core/folder_lock.h"
 #include "download/link_list.h"
 #include "download/part_file.h"
 
@@ -41,19 +39,48 @@ DownloadResult Refused(DownloadOutcome outcome, std::string reason) {
   return result;
 }
 
-// The fetched document loaded from its part file, and put in place of
-// tolm.txt when the load replaced the weather, even when a later step of the
-// load failed: the table and the file then hold the same document.
-DownloadResult LoadFetched(FetchResult& fetched, LoadState& load,
-                           const FolderLock& lock,
+}  // namespace
+
+FetchResult FetchMetarFile(std::string_view address,
                            const DownloadEnvironment& env) {
-  load.FromDownload = true;
-  load.UseLastWeather = false;
+  FetchOptions options = env.fetch;
+  if (options.cancel == nullptr) options.cancel = env.cancel;
+  return FetchToFile(address, env.program_folder / kMetarFileName, options);
+}
+
+Result<FetchedDocument> FetchForLoad(std::string_view link,
+                                     const DownloadEnvironment& env) {
+  FolderLockRefusal refusal;
+  std::optional<FolderLock> lock =
+      FolderLock::TryTake(env.program_folder, &refusal);
+  if (!lock) {
+    if (refusal.busy) return Error(refusal.reason, ErrorKind::kBusy);
+    env.frontend.ShowStatus(kDownloadErrorText);
+    return Error(refusal.reason);
+  }
+  RemoveLeftPartFiles(*lock);
+  env.frontend.ShowStatus(kDownloadingText);
+  FetchResult fetched = FetchMetarFile(ExpandLink(link, env.now()), env);
+  if (!fetched.ok) {
+    env.frontend.ShowStatus(kDownloadErrorText);
+    return Error(fetched.reason, fetched.cancelled ? ErrorKind::kCancelled
+                                                   : ErrorKind::kFailed);
+  }
+  return FetchedDocument{*std::move(lock), std::move(fetched)};
+}
+
+// Put in place of tolm.txt when the load replaced the weather, even when a
+// later step of the load failed: the table and the file then hold the same
+// document.
+DownloadResult LoadFetched(FetchedDocument document, LoadState& load,
+                           const DownloadEnvironment& env) {
+  FetchResult& fetched = document.fetched;
   LoadEnvironment load_env{env.program_folder, env.frontend, env.random,
                            env.cancel};
   load_env.downloaded_file = fetched.document->path();
-  load_env.folder_lock = &lock;
-  const LoadResult loaded = LoadWeatherFile(load, load_env);
+  load_env.folder_lock = &document.lock;
+  const LoadResult loaded =
+      LoadWeatherFile(LoadCommand::Downloaded(), load, load_env);
   std::string install_failure;
   if (loaded.weather_replaced) {
     if (const Result<void> installed = fetched.document->Install();
@@ -79,45 +106,20 @@ DownloadResult LoadFetched(FetchResult& fetched, LoadState& load,
   return result;
 }
 
-}  // namespace
-
-FetchResult FetchMetarFile(std::string_view address,
-                           const DownloadEnvironment& env) {
-  FetchOptions options = env.fetch;
-  if (options.cancel == nullptr) options.cancel = env.cancel;
-  return FetchToFile(address, env.program_folder / kMetarFileName, options);
-}
-
-DownloadResult GetMetar(std::string_view link, DownloadState& /*download*/,
-                        LoadState& load, const DownloadEnvironment& env) {
-  FolderLockRefusal refusal;
-  std::optional<FolderLock> lock =
-      FolderLock::TryTake(env.program_folder, &refusal);
-  if (!lock) {
-    if (refusal.busy) return Refused(DownloadOutcome::kBusy, refusal.reason);
-    return Failed(env.frontend, refusal.reason);
+DownloadResult DownloadMetarFile(std::string_view link, LoadState& load,
+                                 const DownloadEnvironment& env) {
+  Result<FetchedDocument> fetched = FetchForLoad(link, env);
+  if (!fetched.ok()) {
+    switch (fetched.kind()) {
+      case ErrorKind::kBusy:
+        return Refused(DownloadOutcome::kBusy, fetched.error());
+      case ErrorKind::kCancelled:
+        return Refused(DownloadOutcome::kCancelled, fetched.error());
+      default:
+        return Refused(DownloadOutcome::kFailed, fetched.error());
+    }
   }
-  RemoveLeftPartFiles(*lock);
-  env.frontend.ShowStatus(kDownloadingText);
-  FetchResult fetched = FetchMetarFile(ExpandLink(link, env.now()), env);
-  if (fetched.cancelled) {
-    env.frontend.ShowStatus(kDownloadErrorText);
-    return Refused(DownloadOutcome::kCancelled, fetched.reason);
-  }
-  if (!fetched.ok) return Failed(env.frontend, fetched.reason);
-
-  DownloadResult result = LoadFetched(fetched, load, *lock, env);
-  fetched.document.reset();  // removes the part file unless it is in place
-  lock.reset();
-  if (!result.ok) return result;
-  try {
-    if (env.UpdateClosestStation) env.UpdateClosestStation();
-  } catch (const std::exception& error) {
-    DownloadResult failed = Failed(env.frontend, error.what(), result.note);
-    failed.start_tracking = result.start_tracking;
-    return failed;
-  }
-  return result;
+  return LoadFetched(std::move(fetched).value(), load, env);
 }
 
 }  // namespace vantrel

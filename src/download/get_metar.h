@@ -1,22 +1,22 @@
-// One download: the selected link fetched, loaded without a question, put in
-// place as tolm.txt in the program's folder, then one step of the station
-// tracking.
+// One download: the selected link fetched, loaded without a question and put
+// in place as tolm.txt in the program's folder.
 //
-// The document is fetched into a part file beside tolm.txt and loaded from
-// there; it takes tolm.txt's place only once the weather loaded from it has
-// been committed, so tolm.txt and the stored weather change together or not
-// at all. The folder's lock (core/folder_lock.h) is held from before the
-// fetch until the document is in place: a download or load of the same
-// folder that starts meanwhile, in this program or another, is refused at
-// once, and so is this one when another runs. Part files left by a crash are
-// removed under the same lock before the fetch.
+// A download has two halves. FetchForLoad takes the folder's lock
+// (core/folder_lock.h), removes the part files a crash left, and fetches the
+// document into a part file beside tolm.txt; it only waits on the network,
+// so the desktop program runs it beside its worker. LoadFetched loads the
+// document from there and puts it in place of tolm.txt once the weather
+// loaded from it has been committed, so tolm.txt and the stored weather
+// change together or not at all; it takes the thread that owns the station
+// list. The lock is held from before the fetch until the document is in
+// place: a download or load of the same folder that starts meanwhile, in
+// this program or another, is refused at once, and so is this one when
+// another runs.
 //
-// Everything runs on the calling thread and GetMetar returns when the whole
-// download is done: the desktop program calls it on its worker thread, so the
-// window never waits for it. The environment's cancel token stops the
-// transfer at once and the load at its next progress point. Any failure ends
-// it with "Error Downloading METAR File" on the status line; the reason is
-// returned for the window to keep where the user can find it.
+// The environment's cancel token stops the transfer at once and the load at
+// its next progress point. Any failure ends the download with "Error
+// Downloading METAR File" on the status line; the reason is returned for the
+// caller to keep where the user can find it.
 #pragma once
 
 #include <chrono>
@@ -27,9 +27,10 @@
 #include <utility>
 
 #include "core/cancel_token.h"
+#include "core/folder_lock.h"
 #include "core/frontend.h"
+#include "core/result.h"
 #include "download/http_fetch.h"
-#include "download/schedule.h"
 #include "ingest/load_weather_file.h"
 
 namespace vantrel {
@@ -39,17 +40,11 @@ inline constexpr const char* kDownloadErrorText =
     "Error Downloading METAR File";
 
 struct DownloadEnvironment {
-  DownloadEnvironment(std::filesystem::path folder, Frontend& shown_on,
-                      std::function<void()> tracking_step)
-      : program_folder(std::move(folder)),
-        frontend(shown_on),
-        UpdateClosestStation(std::move(tracking_step)) {}
+  DownloadEnvironment(std::filesystem::path folder, Frontend& shown_on)
+      : program_folder(std::move(folder)), frontend(shown_on) {}
 
   std::filesystem::path program_folder;
   Frontend& frontend;
-  // The tracking step that follows a completed load; it throws to say that
-  // it failed.
-  std::function<void()> UpdateClosestStation;
   // The limits of the transfer and its cancel token.
   FetchOptions fetch;
   // The moment whose UTC hour fills a link's hour placeholders.
@@ -62,10 +57,10 @@ struct DownloadEnvironment {
 };
 
 enum class DownloadOutcome {
-  kCompleted,  // fetched, loaded, in place as tolm.txt, tracked
+  kCompleted,  // fetched, loaded, in place as tolm.txt
   kBusy,       // another download or load of the folder runs; nothing done
   kCancelled,  // stopped through the cancel token; nothing changed
-  kFailed,     // the fetch, the document, the load or the tracking failed
+  kFailed,     // the fetch, the document or the load failed
 };
 
 struct DownloadResult {
@@ -77,12 +72,30 @@ struct DownloadResult {
   std::string note;
 };
 
-// `download` is the schedule's state; the download itself leaves it alone.
-DownloadResult GetMetar(std::string_view link, DownloadState& download,
-                        LoadState& load, const DownloadEnvironment& env);
+// A fetched document waiting in its part file beside tolm.txt, and the
+// folder's lock, held until the document is in place or let go.
+struct FetchedDocument {
+  FolderLock lock;
+  FetchResult fetched;  // ok, with its document
+};
 
-// The fetch of GetMetar alone, into a part file beside tolm.txt of the
-// program's folder.
+// The first half. Fails as kBusy when another load or download holds the
+// folder (nothing shown then), as kCancelled when stopped, and otherwise
+// with why the document could not be had; the status line says so but for
+// kBusy.
+Result<FetchedDocument> FetchForLoad(std::string_view link,
+                                     const DownloadEnvironment& env);
+
+// The second half: the document loaded into the weather and `load`'s
+// station list, then put in place of tolm.txt.
+DownloadResult LoadFetched(FetchedDocument document, LoadState& load,
+                           const DownloadEnvironment& env);
+
+// Both halves, one after the other, on the calling thread.
+DownloadResult DownloadMetarFile(std::string_view link, LoadState& load,
+                                 const DownloadEnvironment& env);
+
+// The fetch alone, into a part file beside tolm.txt of the program's folder.
 FetchResult FetchMetarFile(std::string_view address,
                            const DownloadEnvironment& env);
 

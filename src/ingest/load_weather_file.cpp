@@ -111,7 +111,7 @@ class Transaction {
 };
 
 struct Load {
-  LoadState& state;
+  const LoadCommand& command;
   Frontend& frontend;
   const fs::path& database;
   Database& db;
@@ -152,7 +152,7 @@ LoadResult CannotReadFile(const fs::path& file, const std::string& why) {
 }
 
 LoadResult FileError(Load& load, const fs::path& file, const DbError& error) {
-  if (!load.state.FromDownload) {
+  if (!load.command.FromDownload()) {
     load.frontend.Tell("Weather File " + file.string() + "  -- ERROR",
                        error.what(), MessageIcon::kWarning);
   }
@@ -164,15 +164,16 @@ LoadResult FileError(Load& load, const fs::path& file, const DbError& error) {
 }
 
 LoadResult NoWeather(Load& load) {
-  if (!load.state.FromDownload) {
+  if (!load.command.FromDownload()) {
     load.frontend.Tell(kProgramTitle, kNoWeatherText,
                        MessageIcon::kInformation);
   }
-  return {LoadOutcome::kNoWeather,
-          false,
-          {},
-          LoadProblem::kNone,
-          load.state.UseLastWeather ? kNothingStoredReason : kNoReportsReason};
+  return {
+      LoadOutcome::kNoWeather,
+      false,
+      {},
+      LoadProblem::kNone,
+      load.command.UseLastWeather() ? kNothingStoredReason : kNoReportsReason};
 }
 
 void StoreReports(Load& load, std::string_view text) {
@@ -207,7 +208,7 @@ std::optional<LoadResult> ReplaceWeather(Load& load, const fs::path& file,
   StoreReports(load, text);
   const bool any_row =
       DeriveWeatherLayers(load.db, load.random, load.counts, load.frontend);
-  if (!any_row && load.state.FromDownload) return NoWeather(load);
+  if (!any_row && load.command.FromDownload()) return NoWeather(load);
   transaction->Commit();
   load.weather_replaced = true;
   if (!any_row) return NoWeather(load);
@@ -219,24 +220,25 @@ bool SelectStationsIsEmpty(Database& db) {
   return !any.Step();
 }
 
-LoadResult RunLoad(LoadState& state, const LoadEnvironment& env,
-                   const fs::path& database, bool& weather_replaced) {
-  const fs::path file = state.FromDownload && !env.downloaded_file.empty()
+LoadResult RunLoad(const LoadCommand& command, LoadState& state,
+                   const LoadEnvironment& env, const fs::path& database,
+                   bool& weather_replaced) {
+  const fs::path file = command.FromDownload() && !env.downloaded_file.empty()
                             ? env.downloaded_file
-                            : WeatherFilePath(state, env.program_folder);
+                            : WeatherFilePath(command, env.program_folder);
   // Read once, whole, before anything is asked: a file that cannot be read
   // is told before the question, and the file is never touched again.
   std::string text;
-  if (!state.UseLastWeather) {
+  if (!command.UseLastWeather()) {
     Result<std::string> read = ReadWeatherFileText(file);
     if (!read.ok()) return CannotReadFile(file, read.error());
     text = std::move(read).value();
   }
   // "Use Last Weather" writes nothing, so it reads a database that cannot be
   // written as well as one that can.
-  OpenedWeatherDatabase opened =
-      OpenWeatherDatabase(database, state.UseLastWeather ? DatabaseUse::kRead
-                                                         : DatabaseUse::kWrite);
+  OpenedWeatherDatabase opened = OpenWeatherDatabase(
+      database,
+      command.UseLastWeather() ? DatabaseUse::kRead : DatabaseUse::kWrite);
   if (opened.problem) return Failed(LoadOutcome::kFailed, *opened.problem);
   Database& db = *opened.db;
   db.Execute(kLoadCacheSize);
@@ -244,16 +246,16 @@ LoadResult RunLoad(LoadState& state, const LoadEnvironment& env,
   RandomSource& random =
       env.random ? *env.random : own_random.emplace(SeededRandom::FromClock());
   CancelPoints points(env.frontend, env.cancel);
-  Load load{state, points, database, db, random, weather_replaced, {}};
+  Load load{command, points, database, db, random, weather_replaced, {}};
 
-  if (!state.FromDownload &&
-      !env.frontend.AskYesNo(kProceedTitle, state.UseLastWeather
+  if (!command.FromDownload() &&
+      !env.frontend.AskYesNo(kProceedTitle, command.UseLastWeather()
                                                 ? kReuseQuestion
                                                 : kModifyQuestion)) {
     return {LoadOutcome::kDeclined, false, {}, LoadProblem::kNone, {}};
   }
   points.StopIfCancelled();
-  if (!state.UseLastWeather) {
+  if (!command.UseLastWeather()) {
     if (std::optional<LoadResult> early = ReplaceWeather(load, file, text)) {
       return *std::move(early);
     }
@@ -262,8 +264,9 @@ LoadResult RunLoad(LoadState& state, const LoadEnvironment& env,
   // Built aside and put in place whole, so that a list cut short leaves the
   // previous one. Only "Use Last Weather", which changed nothing, may still
   // stop here; new weather, once committed, always gets its list.
-  state.station_list = BuildStationList(
-      db, state.UseLastWeather ? static_cast<Frontend&>(points) : env.frontend);
+  state.station_list = BuildStationList(db, command.UseLastWeather()
+                                                ? static_cast<Frontend&>(points)
+                                                : env.frontend);
   if (load.counts.ProcessedCount > 0) {
     env.frontend.ShowStatus("Done Processing " +
                             std::to_string(load.counts.ProcessedCount) +
@@ -274,12 +277,13 @@ LoadResult RunLoad(LoadState& state, const LoadEnvironment& env,
 
 }  // namespace
 
-fs::path WeatherFilePath(const LoadState& state, const fs::path& folder) {
-  return state.FromDownload ? folder / kDownloadFileName
-                            : state.WeatherFileName;
+fs::path WeatherFilePath(const LoadCommand& command, const fs::path& folder) {
+  return command.FromDownload() ? folder / kDownloadFileName
+                                : command.WeatherFileName;
 }
 
-LoadResult LoadWeatherFile(LoadState& state, const LoadEnvironment& env) {
+LoadResult LoadWeatherFile(const LoadCommand& command, LoadState& state,
+                           const LoadEnvironment& env) {
   if (env.cancel != nullptr && env.cancel->Cancelled()) {
     return {LoadOutcome::kCancelled, false, {}, LoadProblem::kNone, {}};
   }
@@ -297,7 +301,7 @@ LoadResult LoadWeatherFile(LoadState& state, const LoadEnvironment& env) {
     }
     // No lock file in a folder that cannot be written: "Use Last Weather"
     // only reads, and goes on; a load that must store says why it cannot.
-    if (!state.UseLastWeather) {
+    if (!command.UseLastWeather()) {
       if (std::optional<DatabaseProblem> problem =
               CheckDatabaseFile(database, DatabaseUse::kWrite)) {
         return Failed(LoadOutcome::kFailed, *problem);
@@ -313,15 +317,15 @@ LoadResult LoadWeatherFile(LoadState& state, const LoadEnvironment& env) {
   // A failure before the commit leaves the previous weather whole; after it,
   // the previous station list stays until a load completes.
   try {
-    result = RunLoad(state, env, database, weather_replaced);
+    result = RunLoad(command, state, env, database, weather_replaced);
   } catch (const LoadCancelled&) {
     result = {LoadOutcome::kCancelled, false, {}, LoadProblem::kNone, {}};
   } catch (const DbError& error) {
     result = Failed(
         LoadOutcome::kFailed,
-        ExplainDatabaseError(
-            database, error,
-            state.UseLastWeather ? DatabaseUse::kRead : DatabaseUse::kWrite));
+        ExplainDatabaseError(database, error,
+                             command.UseLastWeather() ? DatabaseUse::kRead
+                                                      : DatabaseUse::kWrite));
   } catch (const std::exception& error) {
     result = {LoadOutcome::kFailed, false, error.what(),
               LoadProblem::kDatabaseFailed,

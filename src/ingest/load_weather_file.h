@@ -2,12 +2,12 @@
 // Weather table and a fresh station list out.
 //
 // The three commands that start a load (the file button, "Use Last Weather"
-// and the download) fill a LoadState and call LoadWeatherFile; its result
-// tells them whether to switch on the station tracking timer and, when the
-// load ended early, why. The user hears of the load itself only through the
-// Frontend. The whole load runs in one transaction, so a load that is cut off
-// leaves the previous weather whole; one asked to stop through its
-// CancelToken stops at its next progress point (where it shows a count or
+// and the download) each hand LoadWeatherFile a LoadCommand, a value made for
+// that call; its result tells them whether to switch on the station tracking
+// timer and, when the load ended early, why. The user hears of the load itself
+// only through the Frontend. The whole load runs in one transaction, so a load
+// that is cut off leaves the previous weather whole; one asked to stop through
+// its CancelToken stops at its next progress point (where it shows a count or
 // lets events run) and rolls back. One load or download of a program folder
 // runs at a time, across processes (core/folder_lock.h): a load started while
 // another holds the folder is refused.
@@ -19,6 +19,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "core/cancel_token.h"
 #include "core/folder_lock.h"
@@ -28,11 +29,30 @@
 
 namespace vantrel {
 
-// What the commands tell a load, and what stays from one load to the next.
-struct LoadState {
-  bool FromDownload = false;    // load the downloaded tolm.txt, asking nothing
-  bool UseLastWeather = false;  // keep the stored rows, rebuild the list only
+// Which load a command asks for.
+enum class LoadKind {
+  kWeatherFileName,  // the file the user chose, after a question
+  kUseLastWeather,   // the stored rows kept, the station list rebuilt only
+  kFromDownload,     // the downloaded tolm.txt, asking nothing
+};
+
+// What one command tells its load.
+struct LoadCommand {
+  LoadKind kind = LoadKind::kWeatherFileName;
   std::filesystem::path WeatherFileName;  // the chosen file
+
+  bool FromDownload() const { return kind == LoadKind::kFromDownload; }
+  bool UseLastWeather() const { return kind == LoadKind::kUseLastWeather; }
+
+  static LoadCommand ChosenFile(std::filesystem::path file) {
+    return {LoadKind::kWeatherFileName, std::move(file)};
+  }
+  static LoadCommand LastWeather() { return {LoadKind::kUseLastWeather, {}}; }
+  static LoadCommand Downloaded() { return {LoadKind::kFromDownload, {}}; }
+};
+
+// What stays from one load to the next.
+struct LoadState {
   StationList station_list;  // the stations of the last completed load
 };
 
@@ -98,11 +118,12 @@ struct LoadEnvironment {
   const FolderLock* folder_lock = nullptr;
 };
 
-LoadResult LoadWeatherFile(LoadState& state, const LoadEnvironment& env);
+LoadResult LoadWeatherFile(const LoadCommand& command, LoadState& state,
+                           const LoadEnvironment& env);
 
 // The file a load reads when no downloaded file is given: tolm.txt in the
 // program's folder for a download, the chosen file otherwise.
-std::filesystem::path WeatherFilePath(const LoadState& state,
+std::filesystem::path WeatherFilePath(const LoadCommand& command,
                                       const std::filesystem::path& folder);
 
 }  // namespace vantrel

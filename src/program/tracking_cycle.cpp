@@ -14,7 +14,7 @@ std::string_view FirstFour(std::string_view text) {
 
 }  // namespace
 
-Result<void> TrackingCycle::UpdateClosestStation() {
+Result<void> TrackingCycle::UpdateClosestStation(TrackingStep step) {
   double latitude = 0;
   double longitude = 0;
   try {
@@ -33,25 +33,42 @@ Result<void> TrackingCycle::UpdateClosestStation() {
     env_.show_closest(caption);
     return Fail(kNoStationFound);
   }
-  const std::string_view id = FirstFour(caption);
-  if (id != FirstFour(current_station_)) {
+  if (FirstFour(caption) != FirstFour(current_station_)) {
     env_.frontend.ShowStatus(kSwitchingStations);
-    if (const Result<void> changed = env_.change_station(id); !changed.ok()) {
-      return Fail(changed.error());
+    if (Result<void> applied = Apply(caption, false); !applied.ok()) {
+      return applied;
     }
-    current_station_ = std::string(id);
-    env_.show_closest(caption);
-    if (env_.ticker.StripVisible()) {
-      std::string briefing;
-      try {
-        briefing = env_.brief(current_station_);
-      } catch (const std::exception& error) {
-        return Fail(error.what());
-      }
-      env_.ticker.ScrollTicker(briefing);
+  } else if (step == TrackingStep::kAfterLoad) {
+    if (Result<void> applied = Apply(caption, true); !applied.ok()) {
+      return applied;
     }
   }
   env_.show_closest(caption);
+  return {};
+}
+
+Result<void> TrackingCycle::Apply(const std::string& caption,
+                                  bool unless_unchanged) {
+  const std::string_view id = FirstFour(caption);
+  Result<StationWeather> weather = env_.read_weather(id);
+  if (!weather.ok()) return Fail(weather.error());
+  if (unless_unchanged && applied_ == weather.value()) return {};
+  if (const Result<void> applied = env_.apply_weather(weather.value());
+      !applied.ok()) {
+    return Fail(applied.error());
+  }
+  current_station_ = std::string(id);
+  applied_ = std::move(weather).value();
+  env_.show_closest(caption);
+  if (env_.ticker.StripVisible()) {
+    std::string briefing;
+    try {
+      briefing = env_.brief(current_station_);
+    } catch (const std::exception& error) {
+      return Fail(error.what());
+    }
+    env_.ticker.ScrollTicker(briefing);
+  }
   return {};
 }
 

@@ -1,11 +1,14 @@
 // The station tracking cycle: every 30 seconds, and once after each load, the
 // station closest to the aircraft is found and, when it is another station
 // than the one applied, its weather goes to the simulator and its briefing
-// to the ticker strip.
+// to the ticker strip. The step that follows a load also applies the same
+// station again when the load changed its stored weather, so that new
+// weather reaches the simulator at once rather than when the aircraft
+// reaches another station.
 //
-// A step runs on the worker thread, like everything that reads the simulator
-// or the database; the timer's rule (a tick is dropped while the ticker
-// scrolls or another job is under way) is the main window's.
+// A step runs on the weather session's worker thread (program/
+// weather_session.h), like everything that reads the simulator or the
+// database.
 #pragma once
 
 #include <functional>
@@ -15,6 +18,7 @@
 
 #include "core/frontend.h"
 #include "program/ticker_port.h"
+#include "simweather/station_weather.h"
 #include "simweather/tessmet.h"
 #include "weatherdb/station_list.h"
 
@@ -29,12 +33,20 @@ struct TrackingEnvironment {
   const StationList& stations;  // replaced whole by each completed load
   Frontend& frontend;
   TickerPort& ticker;
-  // Applies the station's weather, or fails with why not.
-  std::function<Result<void>(std::string_view id)> change_station;
+  // The station's stored weather, or why there is none to apply.
+  std::function<Result<StationWeather>(std::string_view id)> read_weather;
+  // Sends it to the simulator, or fails with why not.
+  std::function<Result<void>(const StationWeather& weather)> apply_weather;
   // The briefing of a station; may throw when the database cannot be read.
   std::function<std::string(std::string_view id)> brief;
   // Shows a closest-station caption in the Closest label.
   std::function<void(std::string_view caption)> show_closest;
+};
+
+// What asked for a step.
+enum class TrackingStep {
+  kTick,       // the tracking timer: only a change of station applies
+  kAfterLoad,  // a load: the applied station again too, if its weather changed
 };
 
 class TrackingCycle {
@@ -44,7 +56,7 @@ class TrackingCycle {
   // One step of the cycle. A failure's reason is already shown on the
   // status line. A failed step leaves CurrentStation as it was, so the next
   // one tries again.
-  Result<void> UpdateClosestStation();
+  Result<void> UpdateClosestStation(TrackingStep step = TrackingStep::kTick);
 
   // The ID whose weather was last applied; empty before the first switch.
   // Written by the steps on the worker; read it elsewhere only while no job
@@ -52,11 +64,15 @@ class TrackingCycle {
   const std::string& CurrentStation() const { return current_station_; }
 
  private:
+  // Applies the weather of `caption`'s station, unless `unless_unchanged`
+  // and it is the weather applied last.
+  Result<void> Apply(const std::string& caption, bool unless_unchanged);
   // Shows `reason` on the status line and fails with it.
   Result<void> Fail(std::string reason);
 
   TrackingEnvironment env_;
   std::string current_station_;
+  std::optional<StationWeather> applied_;  // of current_station_
 };
 
 }  // namespace vantrel

@@ -19,13 +19,14 @@ Worker::~Worker() {
   thread_.join();
 }
 
-void Worker::Post(Job job) {
+bool Worker::Post(Job job) {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (closed_) return;
+    if (closed_) return false;
     queue_.push_back({std::move(job), token_});
   }
   wake_.notify_one();
+  return true;
 }
 
 void Worker::Cancel() {

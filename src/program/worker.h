@@ -37,9 +37,9 @@ class Worker {
   Worker(const Worker&) = delete;
   Worker& operator=(const Worker&) = delete;
 
-  // Queues `job` behind the jobs already posted. After Close() the job is
-  // dropped without running.
-  void Post(Job job);
+  // Queues `job` behind the jobs already posted; any thread may. After
+  // Close() the job is dropped without running, and false returned.
+  bool Post(Job job);
 
   // Sets the token of every job posted so far.
   void Cancel();

@@ -1,7 +1,7 @@
 // The main window's side of the automatic download: the "Auto" label that
 // opens the download window and shows whether the schedule is on, the
-// one-minute timer that counts the schedule, and GetMetar, which runs the
-// download as a job on the main window's worker and returns at once.
+// one-minute timer that counts the schedule, and GetMetar, which hands the
+// download to the weather session and returns at once.
 //
 // Each download has a stop of its own ("Deactivate", the download window's
 // close box) beside the worker's, which Exit and the main window's close box
@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "download/get_metar.h"
+#include "download/http_fetch.h"
 #include "download/schedule.h"
 #include "shell/download_window.h"
 #include "shell/main_window.h"
@@ -53,7 +53,7 @@ class AutoDownload final : public DownloadHost {
  private:
   // Starts a download of the selected link; false when it was refused.
   bool StartDownload(bool scheduled);
-  void DownloadEnded(const DownloadResult& result, bool scheduled);
+  void DownloadEnded(const WeatherEnd& end);
   void ShowRunning();
 
   Tolm& main_;
@@ -62,9 +62,7 @@ class AutoDownload final : public DownloadHost {
   std::unique_ptr<DownloadWindow> window_;
   // The stop of the download under way; null when none runs.
   std::shared_ptr<CancelToken> stop_;
-  // What a download's end reaches on the window thread: this object, or
-  // null once it has ended.
-  std::shared_ptr<AutoDownload*> self_ = std::make_shared<AutoDownload*>(this);
+  bool scheduled_ = false;  // the download under way came from the schedule
 };
 
 }  // namespace vantrel

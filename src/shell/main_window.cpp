@@ -10,7 +10,6 @@
 #include <span>
 #include <system_error>
 
-#include "briefing/briefing.h"
 #include "core/simulator_settings.h"
 #include "download/part_file.h"
 #include "program/custom_weather_files.h"
@@ -18,10 +17,6 @@
 #include "shell/fitted_text.h"
 #include "shell/window_look.h"
 #include "shell/wx_notice.h"
-#include "simweather/change_station.h"
-#include "weatherdb/code_table_builder.h"
-#include "weatherdb/code_table_file.h"
-#include "weatherdb/schema.h"
 
 namespace vantrel {
 
@@ -87,29 +82,55 @@ std::unique_ptr<Dialogs> DialogsOrDefault(std::unique_ptr<Dialogs> given,
   return std::make_unique<QtDialogs>(parent);
 }
 
-// The strip as the jobs of the worker see it: its visibility read as it is
-// now, and a scroll started on the window thread without waiting for it.
-// A strip that is shown nowhere by then (the simulator closed meanwhile)
-// starts no scroll: nobody would see it, and it would hold back the
-// tracking ticks.
-class StripPort final : public TickerPort {
+}  // namespace
+
+// The window's side of the session's port. The session's threads reach the
+// status line and the dialogs through the WidgetFrontend and read the
+// strip's visibility as it is; everything else comes on the window thread.
+// A scroll asked for when the strip is shown nowhere any more (the simulator
+// closed meanwhile) is not started: nobody would see it, and it would hold
+// back the tracking ticks.
+class Tolm::Port final : public SessionPort {
  public:
-  explicit StripPort(StripWidget& strip) : strip_(strip) {}
-  bool StripVisible() const override { return strip_.StripVisible(); }
-  void ScrollTicker(std::string_view text) override {
-    QMetaObject::invokeMethod(
-        &strip_,
-        [strip = &strip_, text = std::string(text)] {
-          if (strip->StripVisible()) strip->ScrollTicker(text);
-        },
-        Qt::QueuedConnection);
+  explicit Port(Tolm& window) : window_(window) {}
+
+  void ShowStatus(std::string_view text) override {
+    window_.frontend_.ShowStatus(text);
+  }
+  bool AskYesNo(std::string_view title, std::string_view text) override {
+    return window_.frontend_.AskYesNo(title, text);
+  }
+  void Tell(std::string_view title, std::string_view text,
+            MessageIcon icon) override {
+    window_.frontend_.Tell(title, text, icon);
+  }
+  void ServePendingEvents() override {}
+  void Flush() override { window_.frontend_.Flush(); }
+  bool StripVisible() const override { return window_.strip_->StripVisible(); }
+  void Deliver(std::function<void()> call) override {
+    QMetaObject::invokeMethod(&window_, std::move(call), Qt::QueuedConnection);
   }
 
- private:
-  StripWidget& strip_;
-};
+  void ShowClosest(std::string_view caption) override {
+    SetFittedText(*window_.closest_, ToQString(caption));
+    NoteShown("Closest", caption);
+  }
+  void ScrollTicker(std::string_view text) override {
+    if (window_.strip_->StripVisible()) window_.strip_->ScrollTicker(text);
+  }
+  void StartTracking() override {
+    if (!window_.tracking_timer_.isActive()) window_.tracking_timer_.start();
+  }
+  void WeatherEnded(const WeatherEnd& end) override {
+    if (end.tip) window_.ShowStatusTip(*end.tip);
+    if (end.download && window_.download_ended_) window_.download_ended_(end);
+  }
+  // The work's last text is on the label when its command is over.
+  void WorkEnded() override { window_.frontend_.ShowPendingNow(); }
 
-}  // namespace
+ private:
+  Tolm& window_;
+};
 
 Tolm::Tolm(Options options)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint |
@@ -128,19 +149,13 @@ Tolm::Tolm(Options options)
     tessmet_ = std::make_unique<TessmetLibrary>(folder_ / kTessmetFileName);
   }
   BuildControls();
-  strip_port_ = std::make_unique<StripPort>(*strip_);
-  tracking_ = std::make_unique<TrackingCycle>(TrackingEnvironment{
-      *tessmet_, load_.station_list, frontend_, *strip_port_,
-      [this](std::string_view id) {
-        return ChangeStation(id, folder_ / kDatabaseFileName,
-                             ApplyLimits{host_, custom_}, *tessmet_, frontend_);
-      },
-      [this](std::string_view id) { return Brief(id); },
-      [this](std::string_view caption) { ShowClosest(caption); }});
+  port_ = std::make_unique<Port>(*this);
+  session_ = std::make_unique<WeatherSession>(
+      SessionSetup{folder_, *tessmet_, host_, custom_, *port_});
   StripEnvironment strip_env{
       TickerSettings{[this] { return rate_box_->text().toStdString(); },
                      [this] { return CurrentSettings().optimize; }},
-      [this](std::string entry) { Send(std::move(entry)); }};
+      [this](std::string entry) { session_->Send(std::move(entry)); }};
   strip_env.window_class = SimulatorWindowClass(folder_);
   strip_env.show_status = [this](std::string_view text) {
     frontend_.ShowNow(text, kRefusalShowing);
@@ -148,13 +163,9 @@ Tolm::Tolm(Options options)
   strip_->Connect(std::move(strip_env));
 }
 
-// A job still running is asked to stop; the worker, the last member, waits
-// for it before the state it uses goes.
-Tolm::~Tolm() {
-  frontend_.Close();
-  worker_.Close();
-  worker_.Cancel();
-}
+// The work still running is asked to stop; the session, the last member,
+// waits for it before the state it uses goes.
+Tolm::~Tolm() { frontend_.Close(); }
 
 // A push button of the design: the member that keeps it, its objectName,
 // caption and place in twips, and what a click does.
@@ -200,9 +211,9 @@ void Tolm::BuildControls() {
       {&Tolm::show_strip_button_, "Command1", "Command1", 1035, 2445, 1215, 495,
        [](Tolm& window) { window.strip_->ShowInMainWindow(); }},
       {&Tolm::brief_katl_button_, "Command2", "Command2", 225, 3915, 1215, 330,
-       [](Tolm& window) { window.BriefKatl(); }},
+       [](Tolm& window) { window.session_->Brief("KATL"); }},
       {&Tolm::build_codes_button_, "Command3", "Command3", 2805, 3915, 1215,
-       345, [](Tolm& window) { window.BuildCodes(); }},
+       345, [](Tolm& window) { window.session_->BuildCodes(); }},
   };
 
   SetWindowLook();
@@ -334,13 +345,8 @@ ProgramSettings Tolm::CurrentSettings() const {
 // table) is told without holding start-up up: in the status line's tool tip
 // and on standard error.
 void Tolm::StartRemainingSteps(std::vector<std::string> notes) {
-  // Read before the first job; from then on only jobs touch it.
-  try {
-    CodeTableRead codes = ReadCodeTable(folder_ / kCodeTableFileName);
-    codes_ = std::move(codes.table);
-    if (!codes.problem.empty()) notes.push_back(codes.problem);
-  } catch (const std::exception& error) {
-    notes.push_back(error.what());
+  if (std::string codes = session_->ReadCodeTable(); !codes.empty()) {
+    notes.push_back(std::move(codes));
   }
   strip_->SetKeypadCaptions();
   strip_->LayOut();
@@ -371,10 +377,8 @@ void Tolm::Shutdown() {
   if (ended_) return;
   ended_ = true;
   frontend_.Close();
-  worker_.Close();
-  worker_.Cancel();
-  if (!worker_.WaitUntilIdle(kLongestStop)) {
-    std::cerr << "Vantrel: the running job did not stop within "
+  if (!session_->Stop(kLongestStop)) {
+    std::cerr << "Vantrel: the running work did not stop within "
               << kLongestStop.count() << " ms; ending without it\n";
   }
   ProgramSettings settings = CurrentSettings();
@@ -396,80 +400,14 @@ void Tolm::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-void Tolm::RunJob(Worker::Job work, JobKind kind) {
-  if (ended_) return;
-  ++jobs_;
-  if (kind == JobKind::kWeather) ++weather_jobs_;
-  worker_.Post([this, work = std::move(work), kind](const CancelToken& cancel) {
-    // A job cancelled before it began only says that it has ended.
-    try {
-      if (!cancel.Cancelled()) work(cancel);
-    } catch (const std::exception& error) {
-      frontend_.ShowStatus(error.what());
-    }
-    OnWindowThread([this, kind] { JobEnded(kind); });
-  });
-}
-
-void Tolm::OnWindowThread(std::function<void()> call) {
-  QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
-}
-
-void Tolm::JobEnded(JobKind kind) {
-  --jobs_;
-  if (kind == JobKind::kWeather) --weather_jobs_;
-  // The job's last text is on the label when its command is over.
-  frontend_.ShowPendingNow();
-}
-
-void Tolm::TrackingTick() {
-  if (strip_->TickerBusy() || jobs_ > 0) return;
-  // A failed step shows its reason on the status line itself.
-  RunJob([this](const CancelToken&) {
-    static_cast<void>(tracking_->UpdateClosestStation());
-  });
-}
+void Tolm::TrackingTick() { session_->TrackingTick(strip_->TickerBusy()); }
 
 bool Tolm::RefusedWhileLoading() {
-  if (!WeatherJobRunning()) return false;
+  if (!session_->WeatherCommandRunning()) return false;
   frontend_.ShowNow(kLoadBusyText, kRefusalShowing);
   return true;
 }
 
-void Tolm::LoadAndTrack(const CancelToken& cancel) {
-  LoadEnvironment env{folder_, frontend_};
-  env.cancel = &cancel;
-  const LoadResult result = LoadWeatherFile(load_, env);
-  if (result.start_tracking) {
-    OnWindowThread([this] {
-      if (!tracking_timer_.isActive()) tracking_timer_.start();
-    });
-  }
-  // A load that ended without new weather says why on the status line, and
-  // in the system's own words in its tool tip (where the reason itself stays
-  // when the tracking step that follows replaces the line); a No or a stop
-  // needs neither.
-  if (!result.reason.empty()) {
-    frontend_.ShowStatus(result.reason);
-    OnWindowThread([this, tip = result.error.empty()
-                                    ? result.reason
-                                    : result.error] { ShowStatusTip(tip); });
-  } else if (result.outcome == LoadOutcome::kCompleted) {
-    OnWindowThread([this] { ShowStatusTip({}); });
-  }
-  // The load's last text is shown before the tracking step replaces it.
-  frontend_.Flush();
-  if (result.outcome == LoadOutcome::kCancelled ||
-      result.outcome == LoadOutcome::kFailed ||
-      result.outcome == LoadOutcome::kRefused) {
-    return;
-  }
-  // A failed step shows its reason on the status line itself.
-  static_cast<void>(tracking_->UpdateClosestStation());
-}
-
-// The settings a load reads are copied into the job: a command refused while
-// it runs changes nothing it reads.
 void Tolm::LoadMetarFile() {
   if (RefusedWhileLoading()) return;
   const std::optional<std::filesystem::path> file =
@@ -477,80 +415,17 @@ void Tolm::LoadMetarFile() {
   if (!file) return;
   // A scheduled download may have started while the dialog was open.
   if (RefusedWhileLoading()) return;
-  RunJob(
-      [this, file = *file](const CancelToken& cancel) {
-        load_.WeatherFileName = file;
-        load_.UseLastWeather = false;
-        load_.FromDownload = false;
-        LoadAndTrack(cancel);
-      },
-      JobKind::kWeather);
+  static_cast<void>(session_->LoadWeather(LoadCommand::ChosenFile(*file)));
 }
 
 void Tolm::UseLastWeather() {
   if (RefusedWhileLoading()) return;
-  RunJob(
-      [this](const CancelToken& cancel) {
-        load_.UseLastWeather = true;
-        load_.FromDownload = false;
-        LoadAndTrack(cancel);
-      },
-      JobKind::kWeather);
-}
-
-std::string Tolm::Brief(std::string_view id) {
-  return BuildBriefing(id,
-                       BriefingSources{folder_ / kDatabaseFileName, codes_,
-                                       load_.station_list, host_, frontend_});
-}
-
-void Tolm::BriefKatl() {
-  RunJob([this](const CancelToken&) {
-    std::string briefing;
-    try {
-      briefing = Brief("KATL");
-    } catch (const std::exception& error) {
-      frontend_.ShowStatus(error.what());
-      return;
-    }
-    ScrollOnWindowThread(std::move(briefing));
-  });
-}
-
-void Tolm::Send(std::string entry) {
-  RunJob([this, entry = std::move(entry)](const CancelToken&) {
-    const std::optional<std::string> briefing = BriefingToSend(
-        entry, SendSources{*tessmet_, load_.station_list, frontend_,
-                           [this](std::string_view id) { return Brief(id); }});
-    if (briefing) ScrollOnWindowThread(*briefing);
-  });
-}
-
-void Tolm::ScrollOnWindowThread(std::string text) {
-  strip_port_->ScrollTicker(text);
-}
-
-void Tolm::BuildCodes() {
-  RunJob([this](const CancelToken&) {
-    CodeTableBuild build = BuildCodeTable(folder_);
-    if (!build.table) {
-      frontend_.ShowStatus(build.error);
-      return;
-    }
-    codes_ = std::move(*build.table);
-  });
+  static_cast<void>(session_->LoadWeather(LoadCommand::LastWeather()));
 }
 
 void Tolm::ShowStatusTip(const std::string& tip) {
   status_->setToolTip(QString::fromStdString(tip));
   if (!tip.empty()) NoteShown("Status tip", tip);
-}
-
-void Tolm::ShowClosest(std::string_view caption) {
-  OnWindowThread([this, caption = std::string(caption)] {
-    SetFittedText(*closest_, ToQString(caption));
-    NoteShown("Closest", caption);
-  });
 }
 
 bool Tolm::eventFilter(QObject* watched, QEvent* event) {

@@ -1,16 +1,13 @@
 // The main window `Tolm`: the two status lines, the load buttons, the scroll
 // settings, the "Auto" label, "Exit", and (below the visible area) the ticker
-// strip with its three hidden buttons. It owns the program's state for the
-// whole run: the settings, the overrides, the code table, the station list
-// and the tracking cycle.
+// strip with its three hidden buttons. It reads the settings and the
+// overrides at start-up and writes the settings at the end.
 //
-// The window thread only draws and takes input. Everything that reads the
-// database, the simulator or the network runs as a job on the one worker
-// thread (see worker.h), one job at a time: the loads, the download, the
-// tracking steps, the briefings and the code-table build. The state those
-// jobs share (load_state(), tracking(), the code table) belongs to the worker
-// from the end of Start() on; the window thread hands each job a copy of
-// what its command was given and gets results back as queued calls.
+// The window thread only draws and takes input. What the buttons, the timers
+// and the keypad ask for goes to the weather session (program/
+// weather_session.h) as a command; the session does the work on threads of
+// its own and reports back through the window's side of its port, which
+// posts each report to the window thread.
 #pragma once
 
 #include <QCheckBox>
@@ -30,17 +27,14 @@
 #include <vector>
 
 #include "core/host_settings.h"
-#include "ingest/load_weather_file.h"
 #include "program/program_settings.h"
 #include "program/ticker.h"
-#include "program/tracking_cycle.h"
-#include "program/worker.h"
+#include "program/weather_session.h"
 #include "shell/dialogs.h"
 #include "shell/strip_widget.h"
 #include "shell/widget_frontend.h"
 #include "simweather/custom_weather.h"
 #include "simweather/tessmet.h"
-#include "weatherdb/code_table.h"
 
 namespace vantrel {
 
@@ -79,34 +73,16 @@ class Tolm final : public QWidget {
   // is unusable).
   bool Start();
 
-  // Shut-down, the same for every way out: the running job asked to stop
+  // Shut-down, the same for every way out: the running work asked to stop
   // and waited for (2 s at most), the settings file written, the process
   // ended at once.
   void Shutdown();
 
-  // Runs `work` on the worker behind the jobs already asked for. A weather
-  // job (a load or a download) keeps the other weather commands refused
-  // until it has ended. Nothing runs once the program is ending.
-  enum class JobKind { kOther, kWeather };
-  void RunJob(Worker::Job work, JobKind kind = JobKind::kOther);
-  // From a job: runs `call` on the window thread, after everything the job
-  // showed before.
-  void OnWindowThread(std::function<void()> call);
-  // A load or a download has been asked for and has not yet ended.
-  bool WeatherJobRunning() const { return weather_jobs_ > 0; }
-  // No job is queued or running, and what they showed is on the window.
-  bool JobsDone() const { return jobs_ == 0; }
+  // No work is queued or running, and what it showed is on the window.
+  bool JobsDone() const { return session_->Idle(); }
 
-  // The tick of Timer1: one tracking step on the worker. The tick is
-  // dropped, not postponed, while the ticker scrolls or a job is under way
-  // (a job may end with a scroll, which the tick must not overtake).
+  // The tick of Timer1, handed to the session.
   void TrackingTick();
-
-  // On the worker, for the three load commands: the load of the settings in
-  // load_state(), the tracking timer switched on after a completed load,
-  // and one tracking step unless the load failed or was stopped. Each says
-  // on the status line why it did not go through.
-  void LoadAndTrack(const CancelToken& cancel);
 
   // Where the download window plugs in: opened by a click on "Auto".
   void SetDownloadWindowOpener(std::function<void()> open) {
@@ -120,16 +96,16 @@ class Tolm final : public QWidget {
   void SetMinuteTick(std::function<void()> tick) {
     minute_tick_ = std::move(tick);
   }
+  // Called when a download has ended.
+  void SetDownloadEnded(std::function<void(const WeatherEnd&)> ended) {
+    download_ended_ = std::move(ended);
+  }
 
-  // The worker's: use them in jobs, or on the window thread only while
-  // JobsDone().
-  LoadState& load_state() { return load_; }
-  TrackingCycle& tracking() { return *tracking_; }
-  const CodeTable& code_table() const { return codes_; }
-  // Written by Start(), read by the jobs after it.
+  WeatherSession& session() { return *session_; }
+  // Written by Start(), read by the session's work after it.
   const HostSettings& host_settings() const { return host_; }
   const CustomWeather& custom_weather() const { return custom_; }
-  // The window thread's, but for frontend(), which jobs use.
+  // The window thread's, but for frontend(), which the session's work uses.
   StripWidget& strip() { return *strip_; }
   WidgetFrontend& frontend() { return frontend_; }
   QTimer& tracking_timer() { return tracking_timer_; }
@@ -143,6 +119,7 @@ class Tolm final : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  class Port;
   struct ButtonDesign;
   void BuildControls();
   void MakeButtons(std::span<const ButtonDesign> designs);
@@ -158,13 +135,6 @@ class Tolm final : public QWidget {
   void UseLastWeather();
   // True after telling the user that a load or a download still runs.
   bool RefusedWhileLoading();
-  void JobEnded(JobKind kind);
-  void BriefKatl();
-  void Send(std::string entry);
-  void ScrollOnWindowThread(std::string text);
-  void BuildCodes();
-  void ShowClosest(std::string_view caption);
-  std::string Brief(std::string_view id);
   bool FilterRateKey(QKeyEvent& key) const;
   void CheckRate();
 
@@ -174,6 +144,7 @@ class Tolm final : public QWidget {
   std::function<void(int)> end_process_;
   std::function<void()> open_download_window_;
   std::function<void()> minute_tick_;
+  std::function<void(const WeatherEnd&)> download_ended_;
 
   // The controls, by what they do; each keeps the design's name as its
   // objectName (see BuildControls).
@@ -199,18 +170,13 @@ class Tolm final : public QWidget {
   int16_t check_interval_ = 0;
   HostSettings host_;
   CustomWeather custom_;
-  CodeTable codes_;
-  LoadState load_;
-  std::unique_ptr<TickerPort> strip_port_;  // the strip as jobs see it
-  std::unique_ptr<TrackingCycle> tracking_;
   // The last rate the box held from 1 to 20: what Exit saves.
   ScrollRate saved_rate_;
   bool checking_rate_ = false;
   bool ended_ = false;
-  int jobs_ = 0;  // asked for and not yet ended
-  int weather_jobs_ = 0;
-  // Last: the first member to go, so no job outlives what it uses.
-  Worker worker_;
+  std::unique_ptr<Port> port_;
+  // Last: the first member to go, so no work outlives what it uses.
+  std::unique_ptr<WeatherSession> session_;
 };
 
 }  // namespace vantrel

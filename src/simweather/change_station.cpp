@@ -1,13 +1,10 @@
 #include "simweather/change_station.h"
 
-#include "simweather/station_weather.h"
 #include "weatherdb/sqlite.h"
 
 namespace vantrel {
 
-namespace {
-
-Result<StationWeather> ReadFromFile(
+Result<StationWeather> ReadStationWeatherFile(
     std::string_view id, const std::filesystem::path& database_file) {
   try {
     Database db(database_file, Database::Mode::kReadOnly);
@@ -19,14 +16,12 @@ Result<StationWeather> ReadFromFile(
   }
 }
 
-}  // namespace
-
 Result<void> ChangeStation(std::string_view id,
                            const std::filesystem::path& database_file,
                            const ApplyLimits& limits, Tessmet& tessmet,
                            Frontend& frontend) {
   // The database is let go before the simulator is called.
-  const Result<StationWeather> read = ReadFromFile(id, database_file);
+  const Result<StationWeather> read = ReadStationWeatherFile(id, database_file);
   if (!read.ok()) return Error(read.error());
   return ApplyWeather(read.value().weather, read.value().cloud_types, limits,
                       tessmet, frontend);

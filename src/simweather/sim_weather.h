@@ -64,12 +64,16 @@ struct SimWeather {
   double Pressure = 0;    // hectopascals
   double Visibility = 0;  // statute miles
   double Precip = 0;      // the simulator's precipitation level, 0 to 5
+
+  bool operator==(const SimWeather&) const = default;
 };
 
 // The simulator's cloud type of each layer: 0 none, 8 cloud, 10 thunderstorm.
 struct CloudTypes {
   int16_t Cloud1Type = 0;
   int16_t Cloud2Type = 0;
+
+  bool operator==(const CloudTypes&) const = default;
 };
 
 }  // namespace vantrel

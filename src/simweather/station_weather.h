@@ -17,6 +17,8 @@ namespace vantrel {
 struct StationWeather {
   SimWeather weather;
   CloudTypes cloud_types;
+
+  bool operator==(const StationWeather&) const = default;
 };
 
 // The row whose ID equals `id`, or why there is no weather to apply. A

@@ -46,7 +46,7 @@ class GetMetarTest : public ::testing::Test {
   }
 
   DownloadResult Get(const std::string& link) {
-    return GetMetar(link, download_, load_, env_);
+    return DownloadMetarFile(link, load_, env_);
   }
 
   std::vector<std::string> StoredIds() {
@@ -76,14 +76,11 @@ class GetMetarTest : public ::testing::Test {
   LoopbackHttpServer server_;
   RecordingFrontend frontend_;
   ScriptedRandom random_ = ScriptedRandom::Always(0.5f);
-  int tracking_steps_ = 0;
-  DownloadEnvironment env_{temp_.folder(), frontend_,
-                           [this] { ++tracking_steps_; }};
-  DownloadState download_;
+  DownloadEnvironment env_{temp_.folder(), frontend_};
   LoadState load_;
 };
 
-TEST_F(GetMetarTest, FetchesLoadsWithoutAQuestionAndTracks) {
+TEST_F(GetMetarTest, FetchesAndLoadsWithoutAQuestion) {
   env_.random = &random_;
   const mode_t old_mask = umask(022);
   const DownloadResult result = Get(server_.Url("/first.txt"));
@@ -91,14 +88,11 @@ TEST_F(GetMetarTest, FetchesLoadsWithoutAQuestionAndTracks) {
   EXPECT_TRUE(result.ok) << result.reason;
   EXPECT_TRUE(result.start_tracking);
   EXPECT_EQ(StoredIds(), (std::vector<std::string>{"EGLL", "KATL"}));
-  EXPECT_EQ(tracking_steps_, 1);
   EXPECT_TRUE(frontend_.questions.empty());
   EXPECT_TRUE(frontend_.messages.empty());
   ASSERT_FALSE(frontend_.statuses.empty());
   EXPECT_EQ(frontend_.statuses.front(), kDownloadingText);
   EXPECT_EQ(frontend_.LastStatus(), "Done Processing 2 stations.");
-  EXPECT_TRUE(load_.FromDownload);
-  EXPECT_FALSE(load_.UseLastWeather);
   EXPECT_EQ(load_.station_list.entries.size(), 2u);
   // tolm.txt is the document the load read (its line ends repaired or not),
   // as readable as a new file is, and nothing is left beside it.
@@ -362,7 +356,6 @@ TEST_F(GetMetarTest, FailedTransfersKeepTheWeatherAndSaySo) {
     EXPECT_EQ(MetarFile(), first_file) << link;
     EXPECT_TRUE(PartFiles().empty()) << link;
   }
-  EXPECT_EQ(tracking_steps_, 1) << "only the good download tracks";
 }
 
 TEST_F(GetMetarTest, ACancelStopsADripAndChangesNothing) {
@@ -389,7 +382,6 @@ TEST_F(GetMetarTest, ACancelStopsADripAndChangesNothing) {
   EXPECT_EQ(StoredIds(), (std::vector<std::string>{"EGLL", "KATL"}));
   EXPECT_EQ(MetarFile(), first_file);
   EXPECT_TRUE(PartFiles().empty());
-  EXPECT_EQ(tracking_steps_, 1);
 }
 
 // A scheduled download that comes while a file load waits for the user's
@@ -408,15 +400,13 @@ TEST_F(GetMetarTest, ADownloadWhileAFileLoadAsksIsRefusedWithoutAFetch) {
   const fs::path chosen = temp_.folder() / "chosen.txt";
   std::ofstream(chosen, std::ios::binary) << kSecondDocument;
   DownloadResult during_question;
-  DownloadState download;
   frontend.on_ask = [&] {
-    during_question =
-        GetMetar(server_.Url("/first.txt"), download, load_, env_);
+    during_question = DownloadMetarFile(server_.Url("/first.txt"), load_, env_);
   };
   LoadState file_load;
-  file_load.WeatherFileName = chosen;
   const LoadResult loaded =
-      LoadWeatherFile(file_load, LoadEnvironment{temp_.folder(), frontend});
+      LoadWeatherFile(LoadCommand::ChosenFile(chosen), file_load,
+                      LoadEnvironment{temp_.folder(), frontend});
   EXPECT_EQ(loaded.outcome, LoadOutcome::kDeclined);
   EXPECT_EQ(during_question.outcome, DownloadOutcome::kBusy);
   EXPECT_EQ(during_question.reason, kFolderBusyReason);
@@ -446,17 +436,6 @@ TEST_F(GetMetarTest, PartFilesLeftByACrashAreRemovedByTheNextDownload) {
   EXPECT_EQ(PartFiles(),
             (std::vector<std::string>{"tolm.txt.Zz9Yy8", "tolm.txt.backup",
                                       "tolm.txt.toolong"}));
-}
-
-TEST_F(GetMetarTest, AFailedTrackingStepSaysSo) {
-  env_.UpdateClosestStation = [] {
-    throw std::runtime_error("the simulator library is missing");
-  };
-  const DownloadResult result = Get(server_.Url("/first.txt"));
-  EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.reason, "the simulator library is missing");
-  EXPECT_TRUE(result.start_tracking) << "the load itself completed";
-  EXPECT_EQ(frontend_.LastStatus(), kDownloadErrorText);
 }
 
 }  // namespace

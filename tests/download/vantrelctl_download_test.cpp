@@ -119,8 +119,7 @@ class VantrelctlDownloadTest : public ::testing::Test {
   fs::path output_ = outside_ / "output.txt";
   LoopbackHttpServer server_{30s};
   RecordingFrontend frontend_;
-  DownloadEnvironment env_{temp_.folder(), frontend_, [] {}};
-  DownloadState download_;
+  DownloadEnvironment env_{temp_.folder(), frontend_};
   LoadState load_;
   pid_t child_ = -1;
 };
@@ -132,7 +131,7 @@ TEST_F(VantrelctlDownloadTest, DownloadsIntoItsFolder) {
 }
 
 TEST_F(VantrelctlDownloadTest, AFolderHeldHereRefusesVantrelctlAtOnce) {
-  ASSERT_TRUE(GetMetar(server_.Url("/metar.txt"), download_, load_, env_).ok);
+  ASSERT_TRUE(DownloadMetarFile(server_.Url("/metar.txt"), load_, env_).ok);
   const std::string file = MetarFile();
   const std::optional<FolderLock> held = FolderLock::TryTake(temp_.folder());
   ASSERT_TRUE(held);
@@ -154,7 +153,7 @@ TEST_F(VantrelctlDownloadTest, AFolderHeldHereRefusesVantrelctlAtOnce) {
 // can neither download nor load; the signal stops the transfer, removes the
 // part file and ends vantrelctl as the signal would.
 TEST_F(VantrelctlDownloadTest, ARunningVantrelctlHoldsTheFolderUntilSigterm) {
-  ASSERT_TRUE(GetMetar(server_.Url("/metar.txt"), download_, load_, env_).ok);
+  ASSERT_TRUE(DownloadMetarFile(server_.Url("/metar.txt"), load_, env_).ok);
   const std::string file = MetarFile();
   Start({"download", server_.Url("/drip")});
   for (int tries = 0; tries < 1000 && server_.bytes_dripped() < 3; ++tries) {
@@ -164,14 +163,14 @@ TEST_F(VantrelctlDownloadTest, ARunningVantrelctlHoldsTheFolderUntilSigterm) {
   EXPECT_TRUE(AnyPartFile());
 
   const DownloadResult here =
-      GetMetar(server_.Url("/metar.txt"), download_, load_, env_);
+      DownloadMetarFile(server_.Url("/metar.txt"), load_, env_);
   EXPECT_EQ(here.outcome, DownloadOutcome::kBusy);
   LoadState last;
-  last.UseLastWeather = true;
   frontend_.answers.push_back(true);
-  EXPECT_EQ(
-      LoadWeatherFile(last, LoadEnvironment{temp_.folder(), frontend_}).outcome,
-      LoadOutcome::kRefused);
+  EXPECT_EQ(LoadWeatherFile(LoadCommand::LastWeather(), last,
+                            LoadEnvironment{temp_.folder(), frontend_})
+                .outcome,
+            LoadOutcome::kRefused);
   EXPECT_EQ(server_.requests(), 2) << "nothing fetched here meanwhile";
 
   ASSERT_EQ(kill(child_, SIGTERM), 0);
@@ -185,7 +184,7 @@ TEST_F(VantrelctlDownloadTest, ARunningVantrelctlHoldsTheFolderUntilSigterm) {
   EXPECT_EQ(MetarFile(), file);
   EXPECT_EQ(temp_.WeatherRows(), 2);
   // The folder is free again.
-  EXPECT_TRUE(GetMetar(server_.Url("/metar.txt"), download_, load_, env_).ok);
+  EXPECT_TRUE(DownloadMetarFile(server_.Url("/metar.txt"), load_, env_).ok);
 }
 
 }  // namespace

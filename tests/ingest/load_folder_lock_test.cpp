@@ -30,12 +30,13 @@ class LoadFolderLockTest : public ::testing::Test {
                        {"EGLL", 25, true, "5129N", "00027W"}});
   }
 
-  LoadResult Load(LoadState& state, const FolderLock* held = nullptr,
+  LoadResult Load(const LoadCommand& command, const FolderLock* held = nullptr,
                   fs::path downloaded = {}) {
     LoadEnvironment env{temp_.folder(), frontend_, &random_};
     env.folder_lock = held;
     env.downloaded_file = std::move(downloaded);
-    return LoadWeatherFile(state, env);
+    LoadState state;
+    return LoadWeatherFile(command, state, env);
   }
 
   void Write(const fs::path& path, std::string_view text) {
@@ -54,11 +55,9 @@ TEST_F(LoadFolderLockTest,
   const std::optional<FolderLock> held = FolderLock::TryTake(temp_.folder());
   ASSERT_TRUE(held);
   for (const bool use_last : {false, true}) {
-    LoadState state;
-    state.UseLastWeather = use_last;
-    state.WeatherFileName = file;
     frontend_.answers = {true};
-    const LoadResult result = Load(state);
+    const LoadResult result = Load(use_last ? LoadCommand::LastWeather()
+                                            : LoadCommand::ChosenFile(file));
     EXPECT_EQ(result.outcome, LoadOutcome::kRefused);
     EXPECT_EQ(result.error, kFolderBusyReason);
     EXPECT_FALSE(result.weather_replaced);
@@ -86,30 +85,26 @@ TEST_F(LoadFolderLockTest, ALoadHoldsTheFolderOnlyWhileItRuns) {
   frontend.folder = temp_.folder();
   frontend.answers = {true};
   LoadState state;
-  state.WeatherFileName = file;
   const LoadResult result =
-      LoadWeatherFile(state, LoadEnvironment{temp_.folder(), frontend});
+      LoadWeatherFile(LoadCommand::ChosenFile(file), state,
+                      LoadEnvironment{temp_.folder(), frontend});
   EXPECT_EQ(result.outcome, LoadOutcome::kCompleted);
   EXPECT_FALSE(frontend.free_while_asked);
   EXPECT_TRUE(FolderLock::TryTake(temp_.folder()));
 }
 
 // A download holds the lock itself and hands the load its part file; the
-// load reads that, and what the load state keeps is a download's.
+// load reads that.
 TEST_F(LoadFolderLockTest, ADownloadLoadReadsTheFileItIsHandedUnderItsLock) {
   const fs::path part = temp_.folder() / "tolm.txt.Ab12Cd";
   Write(part, kReports);
   Write(temp_.folder() / "tolm.txt", "the previous document\r\n");
   const std::optional<FolderLock> held = FolderLock::TryTake(temp_.folder());
   ASSERT_TRUE(held);
-  LoadState state;
-  state.FromDownload = true;
-  state.WeatherFileName = temp_.folder() / "chosen.txt";
-  const LoadResult result = Load(state, &*held, part);
+  const LoadResult result = Load(LoadCommand::Downloaded(), &*held, part);
   EXPECT_EQ(result.outcome, LoadOutcome::kCompleted) << result.error;
   EXPECT_TRUE(result.weather_replaced);
   EXPECT_EQ(temp_.WeatherRows(), 2);
-  EXPECT_EQ(state.WeatherFileName, temp_.folder() / "chosen.txt");
   EXPECT_EQ(ReadWholeFile(temp_.folder() / "tolm.txt").value_or(""),
             "the previous document\r\n");
 }
@@ -131,11 +126,11 @@ TEST_F(LoadFolderLockTest, WeatherReplacedSaysWhetherTheTableWasCommitted) {
   };
   for (const auto& c : cases) {
     Write(file, c.text);
-    LoadState state;
-    state.FromDownload = c.from_download;
-    state.WeatherFileName = file;
     frontend_.answers = {true};
-    const LoadResult result = Load(state, nullptr, file);
+    const LoadResult result =
+        Load(c.from_download ? LoadCommand::Downloaded()
+                             : LoadCommand::ChosenFile(file),
+             nullptr, file);
     EXPECT_EQ(result.outcome, c.outcome) << c.text << c.from_download;
     EXPECT_EQ(result.weather_replaced, c.replaced) << c.text << c.from_download;
   }

@@ -75,8 +75,9 @@ class LoadWeatherFileTest : public ::testing::Test {
     file_ = temp_.folder() / "metar.txt";
   }
 
-  LoadResult Load(LoadState& state, RecordingFrontend& frontend) {
-    return LoadWeatherFile(state,
+  LoadResult Load(const LoadCommand& command, LoadState& state,
+                  RecordingFrontend& frontend) {
+    return LoadWeatherFile(command, state,
                            LoadEnvironment{temp_.folder(), frontend, &random_});
   }
 
@@ -84,9 +85,8 @@ class LoadWeatherFileTest : public ::testing::Test {
   LoadResult LoadText(LoadState& state, std::string_view text,
                       RecordingFrontend& frontend) {
     WriteFile(file_, text);
-    state.WeatherFileName = file_;
     frontend.answers.push_back(true);
-    return Load(state, frontend);
+    return Load(LoadCommand::ChosenFile(file_), state, frontend);
   }
 
   std::vector<StoredWeather> Weather() {
@@ -150,10 +150,10 @@ TEST_F(LoadWeatherFileTest, UseLastWeatherRebuildsTheListAfterARestart) {
   }
   const std::vector<StoredWeather> stored = Weather();
   LoadState restarted;
-  restarted.UseLastWeather = true;
   RecordingFrontend frontend;
   frontend.answers.push_back(true);
-  const LoadResult result = Load(restarted, frontend);
+  const LoadResult result =
+      Load(LoadCommand::LastWeather(), restarted, frontend);
   EXPECT_EQ(result.outcome, LoadOutcome::kCompleted) << result.error;
   EXPECT_TRUE(result.start_tracking);
   EXPECT_EQ(frontend.questions, std::vector<std::string>{kReuseQuestion});
@@ -165,10 +165,9 @@ TEST_F(LoadWeatherFileTest, UseLastWeatherRebuildsTheListAfterARestart) {
 
 TEST_F(LoadWeatherFileTest, UseLastWeatherWithNothingStoredSaysSo) {
   LoadState state;
-  state.UseLastWeather = true;
   RecordingFrontend frontend;
   frontend.answers.push_back(true);
-  const LoadResult result = Load(state, frontend);
+  const LoadResult result = Load(LoadCommand::LastWeather(), state, frontend);
   EXPECT_EQ(result.outcome, LoadOutcome::kNoWeather);
   EXPECT_FALSE(result.start_tracking);
   ASSERT_EQ(frontend.messages.size(), 1u);
@@ -186,7 +185,8 @@ TEST_F(LoadWeatherFileTest, AnsweringNoLeavesTheWeatherAndTheFile) {
   WriteFile(file_, "KJFK 161151Z 31015KT 10SM CLR 08/M04 A3012\n");
   RecordingFrontend frontend;
   frontend.answers.push_back(false);
-  const LoadResult result = Load(state, frontend);
+  const LoadResult result =
+      Load(LoadCommand::ChosenFile(file_), state, frontend);
   EXPECT_EQ(result.outcome, LoadOutcome::kDeclined);
   EXPECT_FALSE(result.start_tracking);
   EXPECT_EQ(Weather(), stored);
@@ -215,18 +215,18 @@ TEST_F(LoadWeatherFileTest, AConfirmedEmptyFileEmptiesTheTable) {
 
 TEST_F(LoadWeatherFileTest, ADownloadAsksNothingAndTellsNothing) {
   LoadState state;
-  state.FromDownload = true;
+  const LoadCommand download = LoadCommand::Downloaded();
   RecordingFrontend frontend;
-  const LoadResult missing = Load(state, frontend);
+  const LoadResult missing = Load(download, state, frontend);
   EXPECT_EQ(missing.outcome, LoadOutcome::kFailed) << "no tolm.txt";
   EXPECT_EQ(missing.problem, LoadProblem::kCannotReadFile);
   EXPECT_EQ(missing.reason,
             "Cannot read the weather file tolm.txt: No such file or "
             "directory.");
   WriteFile(temp_.folder() / "tolm.txt", "no reports here\n");
-  EXPECT_EQ(Load(state, frontend).outcome, LoadOutcome::kNoWeather);
+  EXPECT_EQ(Load(download, state, frontend).outcome, LoadOutcome::kNoWeather);
   WriteFile(temp_.folder() / "tolm.txt", kMetarFile);
-  const LoadResult result = Load(state, frontend);
+  const LoadResult result = Load(download, state, frontend);
   EXPECT_EQ(result.outcome, LoadOutcome::kCompleted);
   EXPECT_TRUE(result.start_tracking);
   EXPECT_TRUE(frontend.questions.empty());
@@ -236,15 +236,15 @@ TEST_F(LoadWeatherFileTest, ADownloadAsksNothingAndTellsNothing) {
 
 TEST_F(LoadWeatherFileTest, ADownloadWithoutReportsKeepsThePreviousWeather) {
   LoadState state;
-  state.FromDownload = true;
+  const LoadCommand download = LoadCommand::Downloaded();
   RecordingFrontend frontend;
   WriteFile(temp_.folder() / "tolm.txt", kMetarFile);
-  ASSERT_EQ(Load(state, frontend).outcome, LoadOutcome::kCompleted);
+  ASSERT_EQ(Load(download, state, frontend).outcome, LoadOutcome::kCompleted);
   const std::vector<StoredWeather> before = Weather();
   for (const char* page :
        {"<html><body>Service unavailable</body></html>\r\n", ""}) {
     WriteFile(temp_.folder() / "tolm.txt", page);
-    const LoadResult result = Load(state, frontend);
+    const LoadResult result = Load(download, state, frontend);
     EXPECT_EQ(result.outcome, LoadOutcome::kNoWeather);
     EXPECT_FALSE(result.start_tracking);
     EXPECT_EQ(Weather(), before) << "after \"" << page << "\"";
@@ -255,17 +255,18 @@ TEST_F(LoadWeatherFileTest, ADownloadWithoutReportsKeepsThePreviousWeather) {
 
 TEST_F(LoadWeatherFileTest, AMissingFileEndsTheLoadWithItsReason) {
   LoadState state;
-  state.WeatherFileName = temp_.folder() / "no-such-file.txt";
+  const LoadCommand command =
+      LoadCommand::ChosenFile(temp_.folder() / "no-such-file.txt");
   RecordingFrontend frontend;
   frontend.answers.push_back(true);
-  const LoadResult result = Load(state, frontend);
+  const LoadResult result = Load(command, state, frontend);
   EXPECT_EQ(result.outcome, LoadOutcome::kFailed);
   EXPECT_FALSE(result.start_tracking);
   EXPECT_EQ(result.problem, LoadProblem::kCannotReadFile);
   EXPECT_EQ(result.reason,
             "Cannot read the weather file no-such-file.txt: No such file or "
             "directory.");
-  EXPECT_EQ(result.error, "cannot read " + state.WeatherFileName.string() +
+  EXPECT_EQ(result.error, "cannot read " + command.WeatherFileName.string() +
                               ": No such file or directory");
   EXPECT_TRUE(frontend.questions.empty());
   EXPECT_TRUE(frontend.messages.empty());
@@ -278,10 +279,10 @@ TEST_F(LoadWeatherFileTest, ADeviceIsRefusedBeforeTheQuestion) {
             LoadOutcome::kCompleted);
   const std::vector<StoredWeather> stored = Weather();
 
-  state.WeatherFileName = "/dev/null";
   RecordingFrontend frontend;
   frontend.answers.push_back(true);
-  const LoadResult result = Load(state, frontend);
+  const LoadResult result =
+      Load(LoadCommand::ChosenFile("/dev/null"), state, frontend);
   EXPECT_EQ(result.outcome, LoadOutcome::kFailed);
   EXPECT_EQ(result.problem, LoadProblem::kCannotReadFile);
   EXPECT_EQ(result.error, "cannot read /dev/null: it is a device, not a file");
@@ -377,10 +378,12 @@ TEST_F(LoadWeatherFileTest, ACancelledLoadStopsAtItsNextProgressPoint) {
     CancellingFrontend frontend(cancel, c.cancel_after ? c.cancel_after : "");
     frontend.answers.push_back(true);
     WriteFile(file_, second_file);
-    state.UseLastWeather = c.use_last;
     LoadEnvironment env{temp_.folder(), frontend, &random_};
     env.cancel = &cancel;
-    const LoadResult result = LoadWeatherFile(state, env);
+    const LoadResult result =
+        LoadWeatherFile(c.use_last ? LoadCommand::LastWeather()
+                                   : LoadCommand::ChosenFile(file_),
+                        state, env);
 
     EXPECT_EQ(result.outcome, c.outcome) << result.error;
     EXPECT_EQ(result.start_tracking, c.new_weather);
@@ -431,8 +434,9 @@ TEST_F(LoadWeatherFileTest, OtherConnectionsReadThePreviousWeatherMeanwhile) {
   WriteFile(file_, many);
   ReadingFrontend frontend(temp_.database());
   frontend.answers.push_back(true);
-  const LoadResult result = LoadWeatherFile(
-      state, LoadEnvironment{temp_.folder(), frontend, &random_});
+  const LoadResult result =
+      LoadWeatherFile(LoadCommand::ChosenFile(file_), state,
+                      LoadEnvironment{temp_.folder(), frontend, &random_});
   EXPECT_EQ(result.outcome, LoadOutcome::kNoWeather)
       << "none of these stations is in Stations";
   ASSERT_GT(frontend.rows_seen.size(), 250u);
@@ -465,7 +469,7 @@ TEST_F(LoadWeatherFileTest, AProcessKilledMidLoadLeavesThePreviousWeather) {
       {
         DyingFrontend frontend;
         frontend.answers.push_back(true);
-        LoadWeatherFile(state,
+        LoadWeatherFile(LoadCommand::ChosenFile(file_), state,
                         LoadEnvironment{temp_.folder(), frontend, &random_});
       },
       ::testing::ExitedWithCode(3), "");
@@ -549,11 +553,11 @@ TEST_P(MetarFileTest, LoadsTheReportsAndLeavesTheFileAsItWas) {
   before.erase(kDatabaseFileName);
 
   LoadState state;
-  state.WeatherFileName = file_;
   for (const bool answer : {false, true}) {
     RecordingFrontend frontend;
     frontend.answers.push_back(answer);
-    const LoadResult result = Load(state, frontend);
+    const LoadResult result =
+        Load(LoadCommand::ChosenFile(file_), state, frontend);
     EXPECT_EQ(result.outcome, !answer ? LoadOutcome::kDeclined
                               : GetParam().ids.empty()
                                   ? LoadOutcome::kNoWeather
@@ -659,12 +663,12 @@ TEST_P(DamagedFolderTest, EveryLoadSaysWhyAndChangesNothing) {
   const testing::FolderSnapshot before = testing::SnapshotOf(temp_.folder());
   for (const int command : {0, 1, 2}) {
     LoadState state;
-    state.UseLastWeather = command == 0;
-    state.WeatherFileName = file_;
-    state.FromDownload = command == 2;
+    const LoadCommand commands[] = {LoadCommand::LastWeather(),
+                                    LoadCommand::ChosenFile(file_),
+                                    LoadCommand::Downloaded()};
     RecordingFrontend frontend;
     frontend.answers.push_back(true);
-    const LoadResult result = Load(state, frontend);
+    const LoadResult result = Load(commands[command], state, frontend);
     SCOPED_TRACE(command == 0   ? "Use Last Weather"
                  : command == 1 ? "Load Metar File"
                                 : "download");
@@ -765,11 +769,11 @@ TEST_P(ReadOnlyFolderTest, UseLastWeatherFliesAndALoadSaysWhyNot) {
   const auto load = [this](bool use_last) {
     return [this, use_last] {
       LoadState state;
-      state.UseLastWeather = use_last;
-      state.WeatherFileName = file_;
       RecordingFrontend frontend;
       frontend.answers.push_back(true);
-      const LoadResult result = Load(state, frontend);
+      const LoadResult result = Load(use_last ? LoadCommand::LastWeather()
+                                              : LoadCommand::ChosenFile(file_),
+                                     state, frontend);
       return Summary(result, state, frontend);
     };
   };

@@ -116,10 +116,10 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsFileCase{"picked.txt",
                          [](const fs::path& folder) {
                            LoadState state;
-                           state.WeatherFileName = folder / "picked.txt";
                            RecordingFrontend frontend;
                            frontend.answers.push_back(true);
                            const LoadResult result = LoadWeatherFile(
+                               LoadCommand::ChosenFile(folder / "picked.txt"),
                                state, LoadEnvironment{folder, frontend});
                            EXPECT_EQ(result.problem,
                                      LoadProblem::kCannotReadFile);
@@ -150,10 +150,10 @@ TEST(ReadOnlyFolderTest, FliesOnTheStoredWeather) {
   WriteFile(metar, kReports);
   {
     LoadState state;
-    state.WeatherFileName = metar;
     RecordingFrontend frontend;
     frontend.answers.push_back(true);
-    ASSERT_EQ(LoadWeatherFile(state, LoadEnvironment{temp.folder(), frontend})
+    ASSERT_EQ(LoadWeatherFile(LoadCommand::ChosenFile(metar), state,
+                              LoadEnvironment{temp.folder(), frontend})
                   .outcome,
               LoadOutcome::kCompleted);
   }
@@ -168,11 +168,11 @@ TEST(ReadOnlyFolderTest, FliesOnTheStoredWeather) {
 
   const Result<std::string> flown = testing::RunUnprivileged([&] {
     LoadState state;
-    state.UseLastWeather = true;
     RecordingFrontend frontend;
     frontend.answers.push_back(true);
     const LoadResult last =
-        LoadWeatherFile(state, LoadEnvironment{temp.folder(), frontend});
+        LoadWeatherFile(LoadCommand::LastWeather(), state,
+                        LoadEnvironment{temp.folder(), frontend});
     if (last.outcome != LoadOutcome::kCompleted) return last.reason;
     const std::string closest =
         FindClosestStation(state.station_list, 51.5, 0, frontend);
@@ -189,10 +189,9 @@ TEST(ReadOnlyFolderTest, FliesOnTheStoredWeather) {
     const std::string briefing = BuildBriefing(
         "EGLL", BriefingSources{temp.database(), codes, state.station_list,
                                 host, frontend});
-    state.UseLastWeather = false;
-    state.WeatherFileName = metar;
     const LoadResult load =
-        LoadWeatherFile(state, LoadEnvironment{temp.folder(), frontend});
+        LoadWeatherFile(LoadCommand::ChosenFile(metar), state,
+                        LoadEnvironment{temp.folder(), frontend});
     return closest + "; " + std::to_string(tessmet.weather_calls) +
            " weather calls; briefing " +
            (briefing.empty() || briefing == kStationNotFound ? "missing"

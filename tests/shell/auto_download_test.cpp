@@ -131,7 +131,7 @@ TEST_F(AutoDownloadTest, GetNowDownloadsLoadsAndAppliesTheClosestStation) {
   EXPECT_NE(MetarFile().find("KATL 161152Z"), std::string::npos);
   EXPECT_GT(StoredRows(), 20);
   EXPECT_TRUE(window_->tracking_timer().isActive());
-  EXPECT_EQ(window_->tracking().CurrentStation(), "KATL");
+  EXPECT_EQ(window_->session().CurrentStation(), "KATL");
   EXPECT_FALSE(folder_.CallsOf("upd_temps").empty());
   EXPECT_EQ(AutoTextColour(), QColor(Qt::black));
   EXPECT_TRUE(Status().toolTip().isEmpty());
@@ -201,7 +201,7 @@ TEST_F(AutoDownloadTest, AutoOpensTheDownloadWindowWhileADownloadRuns) {
   ASSERT_TRUE(WaitForJobs());
   EXPECT_EQ(server_.requests(), 1);
   EXPECT_GT(StoredRows(), 20);
-  EXPECT_EQ(window_->tracking().CurrentStation(), "KATL");
+  EXPECT_EQ(window_->session().CurrentStation(), "KATL");
   EXPECT_TRUE(Status().toolTip().isEmpty()) << "the download went through";
 }
 

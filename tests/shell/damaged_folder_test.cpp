@@ -162,7 +162,7 @@ TEST_F(DamagedFolderTest, TheTipGoesWithTheNextLoadThatGoesThrough) {
   Click(*window, Command::kLoadMetarFile);
   EXPECT_TRUE(window->tracking_timer().isActive());
   EXPECT_TRUE(status.toolTip().isEmpty()) << status.toolTip().toStdString();
-  EXPECT_EQ(window->tracking().CurrentStation(), "KATL");
+  EXPECT_EQ(window->session().CurrentStation(), "KATL");
 }
 
 TEST_F(DamagedFolderTest, NoStoredWeatherSaysSo) {
@@ -190,11 +190,13 @@ TEST_F(DamagedFolderTest, NoStoredWeatherSaysSo) {
 TEST_F(DamagedFolderTest, AReadOnlyFolderFliesOnItsStoredWeather) {
   {
     LoadState state;
-    state.WeatherFileName = folder_.path() / "sample.txt";
     testing::RecordingFrontend frontend;
     frontend.answers.push_back(true);
-    ASSERT_EQ(LoadWeatherFile(state, {folder_.path(), frontend}).outcome,
-              LoadOutcome::kCompleted);
+    ASSERT_EQ(
+        LoadWeatherFile(LoadCommand::ChosenFile(folder_.path() / "sample.txt"),
+                        state, {folder_.path(), frontend})
+            .outcome,
+        LoadOutcome::kCompleted);
   }
   for (const fs::directory_entry& entry :
        fs::directory_iterator(folder_.path())) {
@@ -213,7 +215,7 @@ TEST_F(DamagedFolderTest, AReadOnlyFolderFliesOnItsStoredWeather) {
       std::unique_ptr<Tolm> window = Started();
       Click(*window, command);
       return window->findChild<QLabel*>("Status")->text().toStdString() +
-             " | " + window->tracking().CurrentStation();
+             " | " + window->session().CurrentStation();
     };
   };
   const Result<std::string> last =

@@ -522,7 +522,7 @@ TEST_F(TolmTest, ADamagedCodeTableIsSaidAndStartUpGoesOn) {
   std::unique_ptr<Tolm> window = Started();
   EXPECT_EQ(StatusText(*window), "Ready...");
   EXPECT_TRUE(dialogs_->messages.empty());
-  EXPECT_EQ(window->code_table().Code(0), "AB");
+  EXPECT_EQ(window->session().code_table().Code(0), "AB");
   EXPECT_EQ(Find<QLabel>(*window, "Status")->toolTip().toStdString(),
             (folder_.path() / "codes.bin").string() +
                 " is damaged: cell 2 of 93207 cannot be read; the waypoint "
@@ -650,7 +650,7 @@ TEST_F(TolmTest, LoadMetarFileAppliesTheClosestStation) {
   EXPECT_TRUE(window->tracking_timer().isActive());
   EXPECT_EQ(window->tracking_timer().interval(), 30000);
   EXPECT_TRUE(Find<QLabel>(*window, "Closest")->text().startsWith("KATL - "));
-  EXPECT_EQ(window->tracking().CurrentStation(), "KATL");
+  EXPECT_EQ(window->session().CurrentStation(), "KATL");
   EXPECT_FALSE(folder_.CallsOf("upd_temps").empty());
   EXPECT_GT(StoredRows(), 20);
 }
@@ -695,14 +695,14 @@ TEST_F(TolmTest, AFailingTrackingStepReportsAndKeepsTheTimer) {
   EXPECT_TRUE(window->tracking_timer().isActive());
   EXPECT_TRUE(StatusText(*window).contains("Tessmet"))
       << StatusText(*window).toStdString();
-  EXPECT_EQ(window->tracking().CurrentStation(), "");
+  EXPECT_EQ(window->session().CurrentStation(), "");
   EXPECT_TRUE(dialogs_->messages.empty());
 
   folder_.InstallLibrary();
   folder_.SetAircraft(33.6, -84.4, 1000);
   window->TrackingTick();  // the next tick tries again
   ASSERT_TRUE(WaitForJobs(*window));
-  EXPECT_EQ(window->tracking().CurrentStation(), "KATL");
+  EXPECT_EQ(window->session().CurrentStation(), "KATL");
 }
 
 TEST_F(TolmTest, AutoLabelOpensTheDownloadWindow) {
@@ -771,7 +771,7 @@ TEST_F(TolmTest, ExitDuringALoadEndsSoonAndKeepsThePreviousWeather) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !exit_codes_.empty(); }, 10000));
   EXPECT_EQ(exit_codes_, std::vector<int>{0});
   // The way out returned only once the load had stopped.
-  EXPECT_TRUE(window->load_state().station_list.entries.empty())
+  EXPECT_TRUE(window->session().station_list().entries.empty())
       << "the load of long.txt ran to its end before Exit reached it";
   EXPECT_EQ(StoredRows(), before);
   EXPECT_EQ(SettingsFile(), "4\r\n1\r\n30\r\n");
@@ -804,7 +804,7 @@ TEST_F(TolmTest, ATrackingTickWithASlowSimulatorLeavesTheWindowServing) {
   std::unique_ptr<Tolm> window = Started(std::move(owned));
   tessmet.Release();  // the load's own step goes through at once
   LoadSample(*window);
-  ASSERT_EQ(window->tracking().CurrentStation(), "KATL");
+  ASSERT_EQ(window->session().CurrentStation(), "KATL");
 
   tessmet.Hold();
   folder_.SetAircraft(51.47, -0.45, 1000);
@@ -822,13 +822,14 @@ TEST_F(TolmTest, ATrackingTickWithASlowSimulatorLeavesTheWindowServing) {
   EXPECT_TRUE(window->strip().StripVisible());
   tessmet.Release();
   ASSERT_TRUE(WaitForJobs(*window));
-  EXPECT_EQ(window->tracking().CurrentStation(), "EGLL");
+  EXPECT_EQ(window->session().CurrentStation(), "EGLL");
   EXPECT_TRUE(Find<QLabel>(*window, "Closest")->text().startsWith("EGLL - "));
 }
 
-// A tick is dropped, not postponed, while a job runs and while the ticker
-// scrolls; the next one after both goes through.
-TEST_F(TolmTest, ATickIsDroppedWhileAJobRunsOrTheTickerScrolls) {
+// A tick that comes while other work runs waits for it and then runs; one
+// that falls while the ticker scrolls is dropped, and the next one after the
+// scroll goes through.
+TEST_F(TolmTest, ATickWaitsForALoadButIsDroppedWhileTheTickerScrolls) {
   InstallWeatherData();
   folder_.SetAircraft(33.6, -84.4, 1000);
   std::unique_ptr<SlowTessmet> owned = GatedTessmet();
@@ -839,9 +840,10 @@ TEST_F(TolmTest, ATickIsDroppedWhileAJobRunsOrTheTickerScrolls) {
   dialogs_->answers = {true};
   Find<QPushButton>(*window, "Command6")->click();
   window->TrackingTick();  // the load runs
+  window->TrackingTick();  // one waiting tick is enough
   ASSERT_TRUE(WaitForJobs(*window));
-  EXPECT_EQ(window->tracking().CurrentStation(), "KATL");
-  EXPECT_EQ(tessmet.reads(), 2) << "only the load's own step read";
+  EXPECT_EQ(window->session().CurrentStation(), "KATL");
+  EXPECT_EQ(tessmet.reads(), 4) << "the load's own step and one tick read";
 
   window->strip().ScrollTicker("A briefing");
   ASSERT_TRUE(window->strip().TickerBusy());
@@ -850,11 +852,11 @@ TEST_F(TolmTest, ATickIsDroppedWhileAJobRunsOrTheTickerScrolls) {
   EXPECT_TRUE(window->JobsDone()) << "no step was asked for";
   QSignalSpy ended(&window->strip(), &StripWidget::ScrollEnded);
   ASSERT_TRUE(ended.wait(30000));
-  EXPECT_EQ(window->tracking().CurrentStation(), "KATL");
+  EXPECT_EQ(window->session().CurrentStation(), "KATL");
 
   window->TrackingTick();
   ASSERT_TRUE(WaitForJobs(*window));
-  EXPECT_EQ(window->tracking().CurrentStation(), "EGLL");
+  EXPECT_EQ(window->session().CurrentStation(), "EGLL");
 }
 
 // A dialog open when a scroll starts: the command picked in it goes on at
@@ -880,7 +882,7 @@ TEST_F(TolmTest, ACommandPickedInADialogWhileAScrollRunsGoesOnAtOnce) {
   Find<QPushButton>(*window, "Command6")->click();
   ASSERT_TRUE(WaitForJobs(*window));
   EXPECT_TRUE(scrolling_at_question);
-  EXPECT_EQ(window->tracking().CurrentStation(), "KATL");
+  EXPECT_EQ(window->session().CurrentStation(), "KATL");
   EXPECT_TRUE(strip.TickerBusy()) << "the load and its step ended first";
 }
 
@@ -910,9 +912,7 @@ TEST_F(TolmTest, ALoadAskedForWhileOneRunsIsRefused) {
   tessmet.Release();
   ASSERT_TRUE(WaitForJobs(*window));
   EXPECT_EQ(dialogs_->questions.size(), 1u);
-  EXPECT_EQ(window->load_state().WeatherFileName,
-            folder_.path() / "sample.txt");
-  EXPECT_EQ(window->tracking().CurrentStation(), "KATL");
+  EXPECT_EQ(window->session().CurrentStation(), "KATL");
 }
 
 }  // namespace

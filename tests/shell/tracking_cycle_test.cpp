@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,8 +32,15 @@ class TrackingCycleTest : public ::testing::Test {
   TrackingCycleTest()
       : cycle_(TrackingEnvironment{
             tessmet_, stations_, frontend_, ticker_,
-            [this](std::string_view id) -> Result<void> {
-              changes_.emplace_back(id);
+            [this](std::string_view id) -> Result<StationWeather> {
+              read_id_ = id;
+              StationWeather weather;
+              weather.weather.t0Deg = stored_temperature_;
+              return weather;
+            },
+            [this](const StationWeather& weather) -> Result<void> {
+              changes_.push_back(read_id_);
+              applied_temperature_ = weather.weather.t0Deg;
               if (change_failure_) return Error(*change_failure_);
               return {};
             },
@@ -54,6 +62,9 @@ class TrackingCycleTest : public ::testing::Test {
   StationList stations_;
   RecordingFrontend frontend_;
   FakeTicker ticker_;
+  std::string read_id_;
+  int32_t stored_temperature_ = 20;  // what a load left in the database
+  int32_t applied_temperature_ = 0;
   std::vector<std::string> changes_;
   std::optional<std::string> change_failure_;
   std::string closest_;
@@ -114,6 +125,32 @@ TEST_F(TrackingCycleTest, AFailingStepReportsAndTriesAgainNextTime) {
   EXPECT_TRUE(cycle_.UpdateClosestStation().ok());
   EXPECT_EQ(cycle_.CurrentStation(), "KATL");
   EXPECT_EQ(changes_.size(), 2u);  // the first step never got that far
+}
+
+// The step after a load applies the station already applied again when the
+// load changed its weather, with its briefing; a tick does not, nor a load
+// that left it as it was.
+TEST_F(TrackingCycleTest, AfterALoadChangedWeatherOfTheSameStationIsApplied) {
+  ticker_.visible = true;
+  FlyTo(33.6, -84.4);
+  ASSERT_TRUE(cycle_.UpdateClosestStation().ok());
+  ASSERT_EQ(changes_.size(), 1u);
+
+  stored_temperature_ = 25;
+  EXPECT_TRUE(cycle_.UpdateClosestStation(TrackingStep::kTick).ok());
+  EXPECT_EQ(changes_.size(), 1u) << "a tick keeps the station applied";
+  EXPECT_EQ(applied_temperature_, 20);
+
+  EXPECT_TRUE(cycle_.UpdateClosestStation(TrackingStep::kAfterLoad).ok());
+  EXPECT_EQ(changes_, (std::vector<std::string>{"KATL", "KATL"}));
+  EXPECT_EQ(applied_temperature_, 25);
+  EXPECT_EQ(ticker_.scrolled.size(), 2u);
+  EXPECT_EQ(cycle_.CurrentStation(), "KATL");
+  EXPECT_EQ(closest_, "KATL - Atlanta");
+
+  EXPECT_TRUE(cycle_.UpdateClosestStation(TrackingStep::kAfterLoad).ok());
+  EXPECT_EQ(changes_.size(), 2u) << "the load left the weather as it was";
+  EXPECT_EQ(ticker_.scrolled.size(), 2u);
 }
 
 TEST_F(TrackingCycleTest, AnEmptyStationListIsReported) {

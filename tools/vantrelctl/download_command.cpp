@@ -13,10 +13,9 @@
 #include <iostream>
 
 #include "commands.h"
-#include "console_frontend.h"
+#include "console_session.h"
 #include "core/cancel_token.h"
 #include "core/program_folder.h"
-#include "download/get_metar.h"
 
 namespace vantrel::ctl {
 
@@ -64,16 +63,14 @@ class StopOnSignal {
 }  // namespace
 
 int RunDownload(const std::string& url) {
-  ConsoleFrontend frontend;
-  DownloadEnvironment env{ProgramFolder(), frontend, nullptr};
+  ConsoleSession console(ProgramFolder());
   CancelToken cancel;
-  env.fetch.cancel = &cancel;
-  DownloadState download;
-  LoadState load;
+  DownloadCommand command{url, {}, nullptr};
+  command.fetch.cancel = &cancel;  // the transfer only: a load runs to its end
   DownloadResult result;
   {
     const StopOnSignal stop(cancel);
-    result = GetMetar(url, download, load, env);
+    result = console.session().Download(command);
     if (!result.note.empty()) {
       std::cerr << "vantrelctl download: note: " << result.note << "\n";
     }

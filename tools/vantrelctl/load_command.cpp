@@ -5,19 +5,16 @@
 #include <string>
 
 #include "commands.h"
-#include "console_frontend.h"
+#include "console_session.h"
 #include "core/program_folder.h"
-#include "ingest/load_weather_file.h"
 
 namespace vantrel::ctl {
 
 int RunLoad(const std::filesystem::path& file, bool last, bool yes) {
-  ConsoleFrontend frontend(yes);
-  LoadState state;
-  state.UseLastWeather = last;
-  if (!last) state.WeatherFileName = std::filesystem::absolute(file);
-  const LoadResult result =
-      LoadWeatherFile(state, LoadEnvironment{ProgramFolder(), frontend});
+  ConsoleSession console(ProgramFolder(), yes);
+  const LoadResult result = console.session().Load(
+      last ? LoadCommand::LastWeather()
+           : LoadCommand::ChosenFile(std::filesystem::absolute(file)));
   if (result.outcome == LoadOutcome::kFailed) {
     std::cerr << "vantrelctl load: " << result.reason;
     if (!result.error.empty()) std::cerr << " (" << result.error << ")";
@@ -26,7 +23,7 @@ int RunLoad(const std::filesystem::path& file, bool last, bool yes) {
   if (result.outcome == LoadOutcome::kDeclined) {
     std::cerr << "vantrelctl load: nothing loaded, the stored weather is as "
                  "it was: "
-              << frontend.why_no() << "\n";
+              << console.frontend().why_no() << "\n";
   }
   return result.outcome == LoadOutcome::kCompleted ? 0 : 1;
 }
