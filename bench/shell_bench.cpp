@@ -13,7 +13,12 @@
 //   (d) a download from a loopback server that sends the file a piece at a
 //       time, with its load and tracking step;
 //   (e) "Deactivate" pressed while a download drips in a byte at a time:
-//       also the time from the click until the download has ended.
+//       also the time from the click until the download has ended;
+//   (f) a download from a server that never answers, while the aircraft
+//       moves between stations and a briefing is asked for: the time from
+//       each move until the Closest label shows the new station (the
+//       tracking timer runs every second here), and from the click until
+//       the briefing starts to scroll.
 // Without the corpus (VANTREL_METAR_CORPUS, or the shared corpus beside the
 // repository) the loads read a generated file of reports for the stations of
 // the program folder's database, of about the corpus's size.
@@ -506,6 +511,76 @@ void BM_CancelDownloadThroughWindow(benchmark::State& state) {
 BENCHMARK(BM_CancelDownloadThroughWindow)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
+
+// (f): the tracking timer at 1 s; the aircraft moves to London and back
+// while the download waits; then, with the strip shown, the KATL briefing.
+void BM_TrackingDuringAStalledDownload(benchmark::State& state) {
+  constexpr int kTickMs = 1000;
+  ProgramFolderCopy copy;
+  testing::LoopbackHttpServer server;
+  server.Answer("/metar.txt", 200, "KATL 161152Z 27010KT 10SM 22/12 A3001\r\n",
+                "", testing::ScriptedAnswer::Kind::kStall);
+  std::ofstream(copy.folder / "metlinks.txt", std::ios::binary)
+      << server.Url("/metar.txt") << "\r\n";
+  YesDialogs* dialogs = nullptr;
+  std::unique_ptr<Tolm> window = MakeWindow(copy.folder, &dialogs);
+  AutoDownload auto_download(*window);
+  window->Start();
+  std::string source;
+  LoadThroughWindow(*window, *dialogs,
+                    copy.AddReports("reports.txt", 0, source));
+  window->tracking_timer().setInterval(kTickMs);
+  QLabel& closest = *window->findChild<QLabel*>("Closest");
+  Gaps gaps;
+  Clock::duration slowest_switch{};
+  Clock::duration slowest_briefing{};
+  for (auto _ : state) {
+    QTimer::singleShot(0, [&] {
+      DownloadWindow* download = auto_download.window();
+      download->links_list->setCurrentRow(0);
+      download->get_now_button->click();
+    });
+    auto_download.Open();
+    const int requests = server.requests();
+    gaps.Add(RunUntil(Clock::now(), [&] {
+      return server.requests() > requests || !auto_download.DownloadRunning();
+    }));
+    for (const char* id : {"EGLL", "KATL"}) {
+      if (id[0] == 'E') {
+        copy.SetAircraft(51.47, -0.45);
+      } else {
+        copy.SetAircraft(33.6, -84.4);
+      }
+      const Clock::time_point moved = Clock::now();
+      gaps.Add(RunUntil(moved, [&] {
+        return closest.text().startsWith(id) ||
+               Clock::now() - moved > std::chrono::seconds(60);
+      }));
+      slowest_switch = std::max(slowest_switch, Clock::now() - moved);
+    }
+    window->findChild<QPushButton*>("Command1")->click();  // the strip shown
+    const Clock::time_point asked = Clock::now();
+    window->findChild<QPushButton*>("Command2")->click();  // KATL briefing
+    gaps.Add(RunUntil(asked, [&] {
+      return window->strip().TickerBusy() ||
+             Clock::now() - asked > std::chrono::seconds(60);
+    }));
+    slowest_briefing = std::max(slowest_briefing, Clock::now() - asked);
+    if (!auto_download.DownloadRunning()) {
+      state.SkipWithError("the download ended while measured");
+    }
+    auto_download.StopDownload();
+    gaps.Add(RunUntil(Clock::now(), [&] { return window->JobsDone(); }));
+  }
+  state.SetLabel(source);
+  state.counters["tick_ms"] = kTickMs;
+  state.counters["slowest_switch_ms"] = Milliseconds(slowest_switch);
+  state.counters["slowest_briefing_ms"] = Milliseconds(slowest_briefing);
+  gaps.Report(state);
+}
+BENCHMARK(BM_TrackingDuringAStalledDownload)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 }  // namespace vantrel
