@@ -1,7 +1,7 @@
 // A download of a 10 MB METAR document from a server on this machine: the
-// whole GetMetar (fetch, load, tracking step) beside the load of the same file
-// as "vantrelctl load" does it, and the fetch alone. Each reports the longest
-// time the window would have gone without serving its events. Then how long
+// whole download (fetch and load) beside the load of the same file as
+// "vantrelctl load" does it, and the fetch alone. Each reports the longest
+// time between two progress points, where a stop is seen. Then how long
 // a cancel takes to end a fetch from a server that drips a byte at a time.
 
 #include <benchmark/benchmark.h>
@@ -26,16 +26,16 @@ using Clock = std::chrono::steady_clock;
 constexpr int kStations = 10000;
 constexpr int kRounds = 20;
 
-// Measures the gaps between the moments pending events are served.
+// Measures the gaps between two progress points.
 class GapFrontend : public bench::QuietFrontend {
  public:
   void Start() { last_ = Clock::now(); }
-  void ServePendingEvents() override {
+  void ProgressPoint() override {
     const Clock::time_point now = Clock::now();
     longest_ = std::max(longest_, now - last_);
     last_ = now;
   }
-  void Stop() { ServePendingEvents(); }
+  void Stop() { ProgressPoint(); }
   double LongestGapMs() const {
     return std::chrono::duration<double, std::milli>(longest_).count();
   }
@@ -55,7 +55,7 @@ struct ServedFile {
   testing::LoopbackHttpServer server;
 };
 
-void BM_GetMetar10MB(benchmark::State& state) {
+void BM_DownloadMetarFile10MB(benchmark::State& state) {
   ServedFile served;
   GapFrontend frontend;
   DownloadEnvironment env{served.fixture.folder, frontend};
@@ -73,7 +73,7 @@ void BM_GetMetar10MB(benchmark::State& state) {
   state.counters["MB"] = static_cast<double>(served.body.size()) / (1 << 20);
   state.counters["longest_gap_ms"] = frontend.LongestGapMs();
 }
-BENCHMARK(BM_GetMetar10MB)
+BENCHMARK(BM_DownloadMetarFile10MB)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime();

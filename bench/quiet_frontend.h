@@ -13,7 +13,6 @@ class QuietFrontend : public Frontend {
   void ShowStatus(std::string_view) override {}
   bool AskYesNo(std::string_view, std::string_view) override { return true; }
   void Tell(std::string_view, std::string_view, MessageIcon) override {}
-  void ServePendingEvents() override {}
 };
 
 }  // namespace vantrel

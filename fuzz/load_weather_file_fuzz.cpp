@@ -34,7 +34,6 @@ class YesFrontend : public vantrel::Frontend {
   bool AskYesNo(std::string_view, std::string_view) override { return true; }
   void Tell(std::string_view, std::string_view, vantrel::MessageIcon) override {
   }
-  void ServePendingEvents() override {}
 };
 
 class Scratch {

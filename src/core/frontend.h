@@ -1,11 +1,11 @@
 // The one seam through which the core talks to the person at the screen.
 //
 // Loads, the closest-station search, the weather application and the download
-// report progress on a status line, ask yes/no questions, show message boxes
-// and let pending window events run while they work. The desktop shell
-// implements this over widgets, vantrelctl over the console, and tests over a
-// recorder with scripted answers. Nothing below the shell knows which one it
-// is talking to.
+// report progress on a status line, ask yes/no questions and show message
+// boxes. The desktop program implements this over widgets (the work runs off
+// the window's thread, which keeps serving its events by itself), vantrelctl
+// over the console, and tests over a recorder with scripted answers. Nothing
+// below the shell knows which one it is talking to.
 #pragma once
 
 #include <string_view>
@@ -28,9 +28,10 @@ class Frontend {
   virtual void Tell(std::string_view title, std::string_view text,
                     MessageIcon icon) = 0;
 
-  // Lets pending window events (repaints, timers, clicks) run. Long operations
-  // call this at their progress points; an implementation may throttle it.
-  virtual void ServePendingEvents() = 0;
+  // A long operation's progress point: a load calls it between rows, where
+  // it can stop (the load's own cancel check wraps it) and where a test or a
+  // benchmark may count or time it. Nothing by default.
+  virtual void ProgressPoint() {}
 };
 
 }  // namespace vantrel

@@ -266,8 +266,8 @@ void WriteDerived(SecondPass& pass, const StoredRow& stored) {
 }
 
 // Shows the progress after every row, also when the percentage has not
-// changed: the events served between two rows may have put another text on
-// the status line (the tracking cycle's, say), and the load's own text must
+// changed: the work beside the load may have put another text on the status
+// line between two rows (a tracking step's, say), and the load's own text must
 // come back at once. The text is only built anew when the percentage changes.
 class ProgressText {
  public:
@@ -284,7 +284,7 @@ class ProgressText {
       }
       frontend_.ShowStatus(text_);
     }
-    frontend_.ServePendingEvents();
+    frontend_.ProgressPoint();
   }
 
  private:

@@ -33,7 +33,7 @@ StationFacts FindStationFacts(Statement& find_station, const std::string& id);
 
 // Runs the pass over every row of Weather in stored order, each row once, and
 // after each one shows "Processing P percent complete." (P of LoadedCount)
-// and lets pending events run. Returns false when there is no row at all.
+// and passes a progress point. Returns false when there is no row at all.
 // Throws DbError when the table cannot be read.
 bool DeriveWeatherLayers(Database& db, RandomSource& random, LoadCounts& counts,
                          Frontend& frontend);

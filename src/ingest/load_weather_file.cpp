@@ -50,8 +50,8 @@ constexpr const char* kLoadCacheSize = "PRAGMA cache_size = -16384";
 // no handler meant for a failing step takes it for one and goes on.
 struct LoadCancelled {};
 
-// The frontend the load's passes report to: every point where they let
-// events run is also where a cancelled load stops.
+// The frontend the load's passes report to: every progress point is also
+// where a cancelled load stops.
 class CancelPoints final : public Frontend {
  public:
   CancelPoints(Frontend& frontend, const CancelToken* cancel)
@@ -67,9 +67,9 @@ class CancelPoints final : public Frontend {
             MessageIcon icon) override {
     frontend_.Tell(title, text, icon);
   }
-  void ServePendingEvents() override {
+  void ProgressPoint() override {
     StopIfCancelled();
-    frontend_.ServePendingEvents();
+    frontend_.ProgressPoint();
   }
 
   void StopIfCancelled() const {
@@ -184,9 +184,9 @@ void StoreReports(Load& load, std::string_view text) {
       StoreWeatherRow(writer, *std::move(row), load.counts, load.frontend);
     }
     // A long run of lines that add no row (repeated reports, stations not
-    // in the database) must not freeze the window until the next hundredth
-    // row; the window decides how often it really serves.
-    load.frontend.ServePendingEvents();
+    // in the database) must not put off a stop until the next hundredth
+    // row.
+    load.frontend.ProgressPoint();
   }
   writer.Write();
 }
@@ -311,7 +311,7 @@ LoadResult LoadWeatherFile(const LoadCommand& command, LoadState& state,
               "The weather could not be loaded: " + refusal.reason};
     }
   }
-  env.frontend.ServePendingEvents();
+  env.frontend.ProgressPoint();
   bool weather_replaced = false;
   LoadResult result;
   // A failure before the commit leaves the previous weather whole; after it,

@@ -7,8 +7,8 @@
 // timer and, when the load ended early, why. The user hears of the load itself
 // only through the Frontend. The whole load runs in one transaction, so a load
 // that is cut off leaves the previous weather whole; one asked to stop through
-// its CancelToken stops at its next progress point (where it shows a count or
-// lets events run) and rolls back. One load or download of a program folder
+// its CancelToken stops at its next progress point (Frontend::ProgressPoint,
+// between rows) and rolls back. One load or download of a program folder
 // runs at a time, across processes (core/folder_lock.h): a load started while
 // another holds the folder is refused.
 //

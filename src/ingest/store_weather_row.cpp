@@ -107,7 +107,7 @@ void StoreWeatherRow(WeatherRowWriter& writer, WeatherRow row,
   if (counts.LoadedCount % kRowsPerProgressText == 0) {
     frontend.ShowStatus("Loaded " + std::to_string(counts.LoadedCount) +
                         " stations.");
-    frontend.ServePendingEvents();
+    frontend.ProgressPoint();
   }
 }
 

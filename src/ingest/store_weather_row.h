@@ -68,7 +68,7 @@ std::string LocalTimestamp(std::time_t when);
 
 // Keeps one decoded report, replacing an earlier row of the same station, and
 // counts it in LoadedCount; every hundredth row shows "Loaded N stations." and
-// lets pending events run. The rows reach the table at the writer's Write.
+// passes a progress point. The rows reach the table at the writer's Write.
 void StoreWeatherRow(WeatherRowWriter& writer, WeatherRow row,
                      LoadCounts& counts, Frontend& frontend);
 

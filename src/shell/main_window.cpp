@@ -104,7 +104,6 @@ class Tolm::Port final : public SessionPort {
             MessageIcon icon) override {
     window_.frontend_.Tell(title, text, icon);
   }
-  void ServePendingEvents() override {}
   void Flush() override { window_.frontend_.Flush(); }
   bool StripVisible() const override { return window_.strip_->StripVisible(); }
   void Deliver(std::function<void()> call) override {

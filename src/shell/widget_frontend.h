@@ -8,8 +8,7 @@
 // last text always reaches the label. A question or a message box blocks
 // the worker until the person has answered it on the window thread, where
 // it is a modal dialog as before; the texts shown before it are on the label
-// first, so the person sees everything in the order the job said it. The
-// worker serves no events: ServePendingEvents does nothing.
+// first, so the person sees everything in the order the job said it.
 //
 // Close() ends the conversation when the program ends: a job waiting for an
 // answer gets No at once, and later questions and messages are not shown.
@@ -41,7 +40,6 @@ class WidgetFrontend final : public Frontend {
   bool AskYesNo(std::string_view title, std::string_view text) override;
   void Tell(std::string_view title, std::string_view text,
             MessageIcon icon) override;
-  void ServePendingEvents() override {}
 
   // On the worker: the held-back text goes up without waiting for its turn
   // (the last text of a load, before the tracking step replaces it).

@@ -33,7 +33,7 @@ class RecordingFrontend : public Frontend {
             MessageIcon icon) override {
     messages.push_back({std::string(title), std::string(text), icon});
   }
-  void ServePendingEvents() override { ++events_served; }
+  void ProgressPoint() override { ++progress_points; }
 
   std::string LastStatus() const {
     return statuses.empty() ? std::string() : statuses.back();
@@ -43,7 +43,7 @@ class RecordingFrontend : public Frontend {
   std::vector<std::string> statuses;
   std::vector<std::string> questions;
   std::vector<Message> messages;
-  int events_served = 0;
+  int progress_points = 0;
 };
 
 }  // namespace vantrel::testing

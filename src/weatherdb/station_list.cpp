@@ -38,11 +38,11 @@ StationList BuildStationList(Database& db, Frontend& frontend) {
       "FROM SelectStations");
   StationList list;
   frontend.ShowStatus("Loading Weather.");
-  frontend.ServePendingEvents();
+  frontend.ProgressPoint();
   while (rows.Step()) {
     // Thousands of stations take a while on a slow machine; the window
     // decides how often it really serves.
-    frontend.ServePendingEvents();
+    frontend.ProgressPoint();
     const std::optional<double> latitude = ParseLatitude(rows.ColumnText(1));
     const std::optional<double> longitude = ParseLongitude(rows.ColumnText(2));
     if (!latitude || !longitude) continue;

@@ -38,7 +38,7 @@ std::optional<double> ParseLongitude(std::string_view text);
 
 // Reads SelectStations into a new list. The caller puts it in place only when
 // it is complete, so a search made meanwhile still sees the previous list.
-// Shows "Loading Weather." and lets pending events run once. A station whose
+// Shows "Loading Weather." and passes a progress point once. A station whose
 // position cannot be read is left out: it cannot be found by position.
 // Throws DbError when the view cannot be read.
 StationList BuildStationList(Database& db, Frontend& frontend);

@@ -34,9 +34,9 @@ constexpr const char* kSecondDocument =
     "2026/12/16 13:00\n"
     "KJFK 161251Z 31015KT 10SM CLR 08/M04 A3012\n";
 
-class GetMetarTest : public ::testing::Test {
+class DownloadMetarFileTest : public ::testing::Test {
  protected:
-  GetMetarTest() {
+  DownloadMetarFileTest() {
     temp_.AddStations({{"KATL", 313, true, "3339N", "08426W"},
                        {"EGLL", 25, true, "5129N", "00027W"},
                        {"KJFK", 4, true, "4038N", "07346W"}});
@@ -80,7 +80,7 @@ class GetMetarTest : public ::testing::Test {
   LoadState load_;
 };
 
-TEST_F(GetMetarTest, FetchesAndLoadsWithoutAQuestion) {
+TEST_F(DownloadMetarFileTest, FetchesAndLoadsWithoutAQuestion) {
   env_.random = &random_;
   const mode_t old_mask = umask(022);
   const DownloadResult result = Get(server_.Url("/first.txt"));
@@ -103,7 +103,7 @@ TEST_F(GetMetarTest, FetchesAndLoadsWithoutAQuestion) {
   EXPECT_TRUE(PartFiles().empty());
 }
 
-TEST_F(GetMetarTest, TheLinkGetsTheHourOfTheFetch) {
+TEST_F(DownloadMetarFileTest, TheLinkGetsTheHourOfTheFetch) {
   env_.now = [] {
     return std::chrono::sys_days(std::chrono::year{2026} / 12 / 16) + 14h +
            10min;
@@ -291,7 +291,8 @@ std::vector<ServedRow> ServedRows() {
 // becomes tolm.txt, or the weather, the station list and tolm.txt stay as
 // that download left them; never one without the other, and never a part
 // file left behind.
-TEST_F(GetMetarTest, EachServedDocumentKeepsTheWeatherAndTolmTxtTogether) {
+TEST_F(DownloadMetarFileTest,
+       EachServedDocumentKeepsTheWeatherAndTolmTxtTogether) {
   const std::vector<std::string> first_ids{"EGLL", "KATL"};
   for (const ServedRow& row : ServedRows()) {
     ASSERT_TRUE(Get(server_.Url("/first.txt")).ok) << row.what;
@@ -333,7 +334,7 @@ TEST_F(GetMetarTest, EachServedDocumentKeepsTheWeatherAndTolmTxtTogether) {
 }
 
 // Failures of the transfer itself, before any document.
-TEST_F(GetMetarTest, FailedTransfersKeepTheWeatherAndSaySo) {
+TEST_F(DownloadMetarFileTest, FailedTransfersKeepTheWeatherAndSaySo) {
   ASSERT_TRUE(Get(server_.Url("/first.txt")).ok);
   const std::string first_file = MetarFile();
   const std::string body(6000, 'K');
@@ -358,7 +359,7 @@ TEST_F(GetMetarTest, FailedTransfersKeepTheWeatherAndSaySo) {
   }
 }
 
-TEST_F(GetMetarTest, ACancelStopsADripAndChangesNothing) {
+TEST_F(DownloadMetarFileTest, ACancelStopsADripAndChangesNothing) {
   ASSERT_TRUE(Get(server_.Url("/first.txt")).ok);
   const std::string first_file = MetarFile();
   ScriptedAnswer drip =
@@ -386,7 +387,8 @@ TEST_F(GetMetarTest, ACancelStopsADripAndChangesNothing) {
 
 // A scheduled download that comes while a file load waits for the user's
 // answer fetches nothing: the load holds the folder until it ends.
-TEST_F(GetMetarTest, ADownloadWhileAFileLoadAsksIsRefusedWithoutAFetch) {
+TEST_F(DownloadMetarFileTest,
+       ADownloadWhileAFileLoadAsksIsRefusedWithoutAFetch) {
   ASSERT_TRUE(Get(server_.Url("/first.txt")).ok);
   const std::string first_file = MetarFile();
   class AskingFrontend : public RecordingFrontend {
@@ -419,7 +421,8 @@ TEST_F(GetMetarTest, ADownloadWhileAFileLoadAsksIsRefusedWithoutAFetch) {
 
 // Part files a crash left are removed by the next download; a file of the
 // user's that merely looks like one by its name is kept.
-TEST_F(GetMetarTest, PartFilesLeftByACrashAreRemovedByTheNextDownload) {
+TEST_F(DownloadMetarFileTest,
+       PartFilesLeftByACrashAreRemovedByTheNextDownload) {
   const auto write = [&](const char* name, fs::perms mode) {
     std::ofstream(temp_.folder() / name) << "left\n";
     fs::permissions(temp_.folder() / name, mode);

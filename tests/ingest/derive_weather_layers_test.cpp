@@ -294,7 +294,7 @@ TEST_F(DeriveWeatherLayersTest, DerivesEveryRowOnceAndShowsProgress) {
             (std::vector<std::string>{"Processing 33 percent complete.",
                                       "Processing 67 percent complete.",
                                       "Processing 100 percent complete."}));
-  EXPECT_EQ(frontend_.events_served, 3);
+  EXPECT_EQ(frontend_.progress_points, 3);
 
   Statement rows = db_.Prepare(
       "SELECT ID, t0Alt, t0Deg, cl1Base FROM Weather ORDER BY rowid");
@@ -315,8 +315,8 @@ TEST_F(DeriveWeatherLayersTest, DerivesEveryRowOnceAndShowsProgress) {
 // cycle does when its timer fires in the middle of a load.
 class TrackingCycleFrontend : public RecordingFrontend {
  public:
-  void ServePendingEvents() override {
-    RecordingFrontend::ServePendingEvents();
+  void ProgressPoint() override {
+    RecordingFrontend::ProgressPoint();
     ShowStatus("Weather Engine Active");
   }
 };

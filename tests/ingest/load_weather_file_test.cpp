@@ -332,8 +332,8 @@ class CancellingFrontend : public RecordingFrontend {
     if (after_.empty()) armed_ = true;
     return RecordingFrontend::AskYesNo(title, text);
   }
-  void ServePendingEvents() override {
-    RecordingFrontend::ServePendingEvents();
+  void ProgressPoint() override {
+    RecordingFrontend::ProgressPoint();
     if (armed_) cancel_.Cancel();
   }
 
@@ -409,8 +409,8 @@ class ReadingFrontend : public RecordingFrontend {
  public:
   explicit ReadingFrontend(fs::path database)
       : database_(std::move(database)) {}
-  void ServePendingEvents() override {
-    RecordingFrontend::ServePendingEvents();
+  void ProgressPoint() override {
+    RecordingFrontend::ProgressPoint();
     Database db(database_, Database::Mode::kReadOnly);
     Statement count = db.Prepare("SELECT COUNT(*) FROM weather");
     count.Step();
@@ -448,7 +448,7 @@ TEST_F(LoadWeatherFileTest, OtherConnectionsReadThePreviousWeatherMeanwhile) {
 // would.
 class DyingFrontend : public RecordingFrontend {
  public:
-  void ServePendingEvents() override {
+  void ProgressPoint() override {
     if (LastStatus().rfind("Processing", 0) == 0) _exit(3);
   }
 };

@@ -132,7 +132,7 @@ TEST_F(StoreWeatherRowTest, ShowsProgressEveryHundredRows) {
   EXPECT_EQ(frontend_.statuses,
             (std::vector<std::string>{"Loaded 100 stations.",
                                       "Loaded 200 stations."}));
-  EXPECT_EQ(frontend_.events_served, 2);
+  EXPECT_EQ(frontend_.progress_points, 2);
 }
 
 TEST_F(StoreWeatherRowTest, AHundredthReportThatRepeatsAnIdShowsNothing) {

@@ -88,7 +88,6 @@ class TestPort final : public SessionPort {
     return true;
   }
   void Tell(std::string_view, std::string_view, MessageIcon) override {}
-  void ServePendingEvents() override {}
   bool StripVisible() const override { return strip_visible; }
   void Deliver(std::function<void()> call) override {
     const std::lock_guard<std::mutex> lock(mutex_);

@@ -26,7 +26,6 @@ class QuietFrontend : public Frontend {
             MessageIcon) override {
     std::cerr << title << ": " << text << "\n";
   }
-  void ServePendingEvents() override {}
 };
 
 }  // namespace

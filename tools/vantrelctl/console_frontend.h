@@ -26,7 +26,6 @@ class ConsoleFrontend : public Frontend {
   bool AskYesNo(std::string_view title, std::string_view text) override;
   void Tell(std::string_view title, std::string_view text,
             MessageIcon icon) override;
-  void ServePendingEvents() override {}
 
   // Why the last question was answered No, for the command to tell: the
   // person said so, or nobody could.

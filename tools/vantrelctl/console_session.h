@@ -26,7 +26,6 @@ class ConsolePort final : public SessionPort {
             MessageIcon icon) override {
     console_.Tell(title, text, icon);
   }
-  void ServePendingEvents() override {}
   bool StripVisible() const override { return false; }
   void Deliver(std::function<void()> call) override { call(); }
   void ShowClosest(std::string_view) override {}
