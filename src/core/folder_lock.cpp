@@ -13,20 +13,14 @@ namespace vantrel {
 
 namespace {
 
-std::optional<FolderLock> Refuse(FolderLockRefusal* refusal, bool busy,
-                                 std::string reason) {
-  if (refusal != nullptr) *refusal = {busy, std::move(reason)};
-  return std::nullopt;
-}
-
-std::string CannotLock(const std::filesystem::path& file, const char* why) {
-  return "cannot lock the program folder (" + file.string() + "): " + why;
+Error CannotLock(const std::filesystem::path& file, const char* why) {
+  return Error("cannot lock the program folder (" + file.string() + "): " + why,
+               ErrorKind::kInputOutput);
 }
 
 }  // namespace
 
-std::optional<FolderLock> FolderLock::TryTake(
-    const std::filesystem::path& folder, FolderLockRefusal* refusal) {
+Result<FolderLock> FolderLock::TryTake(const std::filesystem::path& folder) {
   const std::filesystem::path file = folder / kFolderLockFileName;
   // Never through a link, and never waiting on a pipe put in its place. The
   // file holds nothing and is never removed: a holder that removed it would
@@ -34,11 +28,11 @@ std::optional<FolderLock> FolderLock::TryTake(
   const int fd = ::open(
       file.c_str(),
       O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0666);
-  if (fd < 0) return Refuse(refusal, false, CannotLock(file, strerror(errno)));
+  if (fd < 0) return CannotLock(file, strerror(errno));
   struct stat status {};
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     ::close(fd);
-    return Refuse(refusal, false, CannotLock(file, "not a regular file"));
+    return CannotLock(file, "not a regular file");
   }
   int result;
   do {
@@ -47,8 +41,8 @@ std::optional<FolderLock> FolderLock::TryTake(
   if (result != 0) {
     const int error = errno;
     ::close(fd);
-    if (error == EWOULDBLOCK) return Refuse(refusal, true, kFolderBusyReason);
-    return Refuse(refusal, false, CannotLock(file, strerror(error)));
+    if (error == EWOULDBLOCK) return Error(kFolderBusyReason, ErrorKind::kBusy);
+    return CannotLock(file, strerror(error));
   }
   return FolderLock(fd, folder);
 }

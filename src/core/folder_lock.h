@@ -11,9 +11,9 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
-#include <string>
 #include <utility>
+
+#include "core/result.h"
 
 namespace vantrel {
 
@@ -21,20 +21,13 @@ inline constexpr const char* kFolderLockFileName = "vantrel.lock";
 inline constexpr const char* kFolderBusyReason =
     "another load or download of this program folder is running";
 
-// Why the lock was not taken.
-struct FolderLockRefusal {
-  bool busy = false;   // another holds it (else the lock file failed)
-  std::string reason;  // for the user
-};
-
 class FolderLock {
  public:
-  // Takes the lock of `folder` without waiting. Nothing when another load or
-  // download holds it (a second FolderLock of the same process included) or
-  // the lock file cannot be opened; `refusal`, when given, says which.
-  static std::optional<FolderLock> TryTake(
-      const std::filesystem::path& folder,
-      FolderLockRefusal* refusal = nullptr);
+  // Takes the lock of `folder` without waiting. Fails as kBusy, with
+  // kFolderBusyReason, when another load or download holds it (a second
+  // FolderLock of the same process included), and as kInputOutput when the
+  // lock file cannot be opened or locked.
+  static Result<FolderLock> TryTake(const std::filesystem::path& folder);
 
   FolderLock(FolderLock&& other) noexcept;
   FolderLock& operator=(FolderLock&&) = delete;

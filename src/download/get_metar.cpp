@@ -50,15 +50,14 @@ FetchResult FetchMetarFile(std::string_view address,
 
 Result<FetchedDocument> FetchForLoad(std::string_view link,
                                      const DownloadEnvironment& env) {
-  FolderLockRefusal refusal;
-  std::optional<FolderLock> lock =
-      FolderLock::TryTake(env.program_folder, &refusal);
-  if (!lock) {
-    if (refusal.busy) return Error(refusal.reason, ErrorKind::kBusy);
-    env.frontend.ShowStatus(kDownloadErrorText);
-    return Error(refusal.reason);
+  Result<FolderLock> lock = FolderLock::TryTake(env.program_folder);
+  if (!lock.ok()) {
+    if (lock.kind() != ErrorKind::kBusy) {
+      env.frontend.ShowStatus(kDownloadErrorText);
+    }
+    return Error(lock.error(), lock.kind());
   }
-  RemoveLeftPartFiles(*lock);
+  RemoveLeftPartFiles(lock.value());
   env.frontend.ShowStatus(kDownloadingText);
   FetchResult fetched = FetchMetarFile(ExpandLink(link, env.now()), env);
   if (!fetched.ok) {
@@ -66,7 +65,7 @@ Result<FetchedDocument> FetchForLoad(std::string_view link,
     return Error(fetched.reason, fetched.cancelled ? ErrorKind::kCancelled
                                                    : ErrorKind::kFailed);
   }
-  return FetchedDocument{*std::move(lock), std::move(fetched)};
+  return FetchedDocument{std::move(lock).value(), std::move(fetched)};
 }
 
 // Put in place of tolm.txt when the load replaced the weather, even when a

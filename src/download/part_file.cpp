@@ -64,9 +64,9 @@ int RemoveLeftPartFiles(const FolderLock& held) {
 }
 
 std::optional<int> RemoveLeftPartFiles(const fs::path& folder) {
-  const std::optional<FolderLock> lock = FolderLock::TryTake(folder);
-  if (!lock) return std::nullopt;
-  return RemoveLeftPartFiles(*lock);
+  const Result<FolderLock> lock = FolderLock::TryTake(folder);
+  if (!lock.ok()) return std::nullopt;
+  return RemoveLeftPartFiles(lock.value());
 }
 
 }  // namespace vantrel

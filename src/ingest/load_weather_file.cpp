@@ -288,15 +288,15 @@ LoadResult LoadWeatherFile(const LoadCommand& command, LoadState& state,
     return {LoadOutcome::kCancelled, false, {}, LoadProblem::kNone, {}};
   }
   const fs::path database = env.program_folder / kDatabaseFileName;
-  FolderLockRefusal refusal;
-  const std::optional<FolderLock> own_lock =
+  const std::optional<Result<FolderLock>> own_lock =
       env.folder_lock != nullptr
           ? std::nullopt
-          : FolderLock::TryTake(env.program_folder, &refusal);
-  if (env.folder_lock == nullptr && !own_lock) {
-    if (refusal.busy) {
+          : std::optional(FolderLock::TryTake(env.program_folder));
+  if (own_lock && !own_lock->ok()) {
+    const std::string& refusal = own_lock->error();
+    if (own_lock->kind() == ErrorKind::kBusy) {
       env.frontend.ShowStatus(kFolderBusyText);
-      return {LoadOutcome::kRefused, false, refusal.reason, LoadProblem::kNone,
+      return {LoadOutcome::kRefused, false, refusal, LoadProblem::kNone,
               kFolderBusyText};
     }
     // No lock file in a folder that cannot be written: "Use Last Weather"
@@ -306,9 +306,9 @@ LoadResult LoadWeatherFile(const LoadCommand& command, LoadState& state,
               CheckDatabaseFile(database, DatabaseUse::kWrite)) {
         return Failed(LoadOutcome::kFailed, *problem);
       }
-      return {LoadOutcome::kFailed, false, refusal.reason,
+      return {LoadOutcome::kFailed, false, refusal,
               LoadProblem::kDatabaseFailed,
-              "The weather could not be loaded: " + refusal.reason};
+              "The weather could not be loaded: " + refusal};
     }
   }
   env.frontend.ProgressPoint();

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "testing/test_folder.h"
 
@@ -19,9 +20,8 @@ namespace fs = std::filesystem;
 bool ChildTakes(const fs::path& folder) {
   const pid_t child = fork();
   if (child == 0) {
-    FolderLockRefusal refusal;
-    const bool taken = FolderLock::TryTake(folder, &refusal).has_value();
-    _exit(taken ? 0 : refusal.busy ? 1 : 2);
+    const Result<FolderLock> lock = FolderLock::TryTake(folder);
+    _exit(lock.ok() ? 0 : lock.kind() == ErrorKind::kBusy ? 1 : 2);
   }
   int status = 0;
   waitpid(child, &status, 0);
@@ -33,45 +33,44 @@ bool ChildTakes(const fs::path& folder) {
 TEST(FolderLockTest, OneHolderAtATimeAcrossProcessesAndWithinOne) {
   testing::TestFolder folder;
   {
-    const std::optional<FolderLock> first = FolderLock::TryTake(folder.path());
-    ASSERT_TRUE(first);
-    FolderLockRefusal refusal;
-    EXPECT_FALSE(FolderLock::TryTake(folder.path(), &refusal));
-    EXPECT_TRUE(refusal.busy);
-    EXPECT_EQ(refusal.reason, kFolderBusyReason);
+    const Result<FolderLock> first = FolderLock::TryTake(folder.path());
+    ASSERT_TRUE(first.ok());
+    const Result<FolderLock> second = FolderLock::TryTake(folder.path());
+    EXPECT_FALSE(second.ok());
+    EXPECT_EQ(second.kind(), ErrorKind::kBusy);
+    EXPECT_EQ(second.error(), kFolderBusyReason);
     EXPECT_FALSE(ChildTakes(folder.path()));
   }
   EXPECT_TRUE(ChildTakes(folder.path()));
-  EXPECT_TRUE(FolderLock::TryTake(folder.path()));
+  EXPECT_TRUE(FolderLock::TryTake(folder.path()).ok());
   EXPECT_TRUE(fs::is_regular_file(folder / kFolderLockFileName));
 }
 
 TEST(FolderLockTest, AMovedLockStaysHeld) {
   testing::TestFolder folder;
-  std::optional<FolderLock> first = FolderLock::TryTake(folder.path());
-  ASSERT_TRUE(first);
-  const FolderLock moved(std::move(*first));
+  std::optional<Result<FolderLock>> first = FolderLock::TryTake(folder.path());
+  ASSERT_TRUE(first->ok());
+  const FolderLock moved(std::move(*first).value());
   first.reset();
-  EXPECT_FALSE(FolderLock::TryTake(folder.path()));
+  EXPECT_FALSE(FolderLock::TryTake(folder.path()).ok());
 }
 
 TEST(FolderLockTest, ALockFileThatIsNoFileIsNotUsed) {
   testing::TestFolder folder;
   std::ofstream(folder / "elsewhere") << "";
   fs::create_symlink(folder / "elsewhere", folder / kFolderLockFileName);
-  FolderLockRefusal refusal;
-  EXPECT_FALSE(FolderLock::TryTake(folder.path(), &refusal));
-  EXPECT_FALSE(refusal.busy);
-  EXPECT_NE(refusal.reason.find("cannot lock the program folder"),
+  const Result<FolderLock> link = FolderLock::TryTake(folder.path());
+  EXPECT_FALSE(link.ok());
+  EXPECT_EQ(link.kind(), ErrorKind::kInputOutput);
+  EXPECT_NE(link.error().find("cannot lock the program folder"),
             std::string::npos)
-      << refusal.reason;
+      << link.error();
 
   testing::TestFolder other;
   fs::create_directory(other / kFolderLockFileName);
-  EXPECT_FALSE(FolderLock::TryTake(other.path(), &refusal));
-  EXPECT_FALSE(refusal.busy);
-  EXPECT_FALSE(FolderLock::TryTake(other / "no-such-folder", &refusal));
-  EXPECT_FALSE(refusal.busy);
+  EXPECT_EQ(FolderLock::TryTake(other.path()).kind(), ErrorKind::kInputOutput);
+  EXPECT_EQ(FolderLock::TryTake(other / "no-such-folder").kind(),
+            ErrorKind::kInputOutput);
 }
 
 }  // namespace

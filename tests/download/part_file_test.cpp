@@ -52,9 +52,8 @@ TEST(PartFileTest, StartUpRemovesLeftPartFilesUnlessADownloadRuns) {
   std::ofstream(left) << "half a document";
   fs::permissions(left, fs::perms::owner_read | fs::perms::owner_write);
   {
-    const std::optional<FolderLock> running =
-        FolderLock::TryTake(folder.path());
-    ASSERT_TRUE(running);
+    const Result<FolderLock> running = FolderLock::TryTake(folder.path());
+    ASSERT_TRUE(running.ok());
     EXPECT_EQ(RemoveLeftPartFiles(folder.path()), std::nullopt);
     EXPECT_TRUE(fs::exists(left));
   }

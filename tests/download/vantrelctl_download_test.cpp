@@ -133,8 +133,8 @@ TEST_F(VantrelctlDownloadTest, DownloadsIntoItsFolder) {
 TEST_F(VantrelctlDownloadTest, AFolderHeldHereRefusesVantrelctlAtOnce) {
   ASSERT_TRUE(DownloadMetarFile(server_.Url("/metar.txt"), load_, env_).ok);
   const std::string file = MetarFile();
-  const std::optional<FolderLock> held = FolderLock::TryTake(temp_.folder());
-  ASSERT_TRUE(held);
+  const Result<FolderLock> held = FolderLock::TryTake(temp_.folder());
+  ASSERT_TRUE(held.ok());
   server_.Answer("/metar.txt", 200,
                  "KATL 161252Z 18012KT 10SM 23/10 A2990\r\n");
 

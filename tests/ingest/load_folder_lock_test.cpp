@@ -52,8 +52,8 @@ TEST_F(LoadFolderLockTest,
        ALoadWhileTheFolderIsHeldIsRefusedAndChangesNothing) {
   const fs::path file = temp_.folder() / "chosen.txt";
   Write(file, kReports);
-  const std::optional<FolderLock> held = FolderLock::TryTake(temp_.folder());
-  ASSERT_TRUE(held);
+  const Result<FolderLock> held = FolderLock::TryTake(temp_.folder());
+  ASSERT_TRUE(held.ok());
   for (const bool use_last : {false, true}) {
     frontend_.answers = {true};
     const LoadResult result = Load(use_last ? LoadCommand::LastWeather()
@@ -78,7 +78,7 @@ TEST_F(LoadFolderLockTest, ALoadHoldsTheFolderOnlyWhileItRuns) {
     fs::path folder;
     bool free_while_asked = true;
     bool AskYesNo(std::string_view title, std::string_view text) override {
-      free_while_asked = FolderLock::TryTake(folder).has_value();
+      free_while_asked = FolderLock::TryTake(folder).ok();
       return RecordingFrontend::AskYesNo(title, text);
     }
   } frontend;
@@ -90,7 +90,7 @@ TEST_F(LoadFolderLockTest, ALoadHoldsTheFolderOnlyWhileItRuns) {
                       LoadEnvironment{temp_.folder(), frontend});
   EXPECT_EQ(result.outcome, LoadOutcome::kCompleted);
   EXPECT_FALSE(frontend.free_while_asked);
-  EXPECT_TRUE(FolderLock::TryTake(temp_.folder()));
+  EXPECT_TRUE(FolderLock::TryTake(temp_.folder()).ok());
 }
 
 // A download holds the lock itself and hands the load its part file; the
@@ -99,9 +99,10 @@ TEST_F(LoadFolderLockTest, ADownloadLoadReadsTheFileItIsHandedUnderItsLock) {
   const fs::path part = temp_.folder() / "tolm.txt.Ab12Cd";
   Write(part, kReports);
   Write(temp_.folder() / "tolm.txt", "the previous document\r\n");
-  const std::optional<FolderLock> held = FolderLock::TryTake(temp_.folder());
-  ASSERT_TRUE(held);
-  const LoadResult result = Load(LoadCommand::Downloaded(), &*held, part);
+  const Result<FolderLock> held = FolderLock::TryTake(temp_.folder());
+  ASSERT_TRUE(held.ok());
+  const LoadResult result =
+      Load(LoadCommand::Downloaded(), &held.value(), part);
   EXPECT_EQ(result.outcome, LoadOutcome::kCompleted) << result.error;
   EXPECT_TRUE(result.weather_replaced);
   EXPECT_EQ(temp_.WeatherRows(), 2);

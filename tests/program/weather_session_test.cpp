@@ -303,8 +303,8 @@ TEST_F(WeatherSessionTest, ADownloadWhoseTrackingStepFailsSaysSo) {
 // Another program's load or download holds the folder: the download is
 // refused as busy and fetches nothing.
 TEST_F(WeatherSessionTest, ADownloadOfABusyFolderIsRefusedAsBusy) {
-  const std::optional<FolderLock> other = FolderLock::TryTake(temp_.folder());
-  ASSERT_TRUE(other);
+  const Result<FolderLock> other = FolderLock::TryTake(temp_.folder());
+  ASSERT_TRUE(other.ok());
   server_.Answer("/metar.txt", 200, Reports(5));
   ASSERT_TRUE(session_.GetMetar(DownloadOf("/metar.txt")));
   ASSERT_TRUE(WaitIdle());

@@ -268,8 +268,8 @@ TEST_F(AutoDownloadTest, AFolderBusyElsewhereRefusesAndKeepsTheCount) {
   window_->SetCheckInterval(2);
   ClickInDownloadWindow(0, "Activate", "2");
   {
-    const std::optional<FolderLock> other = FolderLock::TryTake(folder_.path());
-    ASSERT_TRUE(other);
+    const Result<FolderLock> other = FolderLock::TryTake(folder_.path());
+    ASSERT_TRUE(other.ok());
     auto_->MinuteTick();
     auto_->MinuteTick();
     ASSERT_TRUE(WaitForJobs());

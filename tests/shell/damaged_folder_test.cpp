@@ -127,11 +127,10 @@ TEST_P(DamagedFolderTest, SaysWhyAndChangesNothing) {
     pipe.emplace(std::vector<fs::path>{folder_.path() / kDatabaseFileName});
   }
   // Another process's load holds the folder for the busy cases.
-  const std::optional<FolderLock> held =
-      std::string(c.status) == kBusy ? FolderLock::TryTake(folder_.path())
-                                     : std::nullopt;
+  std::optional<Result<FolderLock>> held;
   if (std::string(c.status) == kBusy) {
-    ASSERT_TRUE(held);
+    held.emplace(FolderLock::TryTake(folder_.path()));
+    ASSERT_TRUE(held->ok());
   }
   const testing::FolderSnapshot before = Snapshot();
   std::unique_ptr<Tolm> window = Started();
@@ -324,8 +323,8 @@ TEST_F(DamagedFolderTest, StartUpRemovesThePartFilesACrashLeft) {
   ASSERT_EQ(::chmod(left.c_str(), 0600), 0);
   ASSERT_EQ(::chmod(kept.c_str(), 0644), 0);
   {
-    const std::optional<FolderLock> other = FolderLock::TryTake(folder_.path());
-    ASSERT_TRUE(other);
+    const Result<FolderLock> other = FolderLock::TryTake(folder_.path());
+    ASSERT_TRUE(other.ok());
     std::unique_ptr<Tolm> window = Started();
     EXPECT_TRUE(fs::exists(left)) << "another download's own part file";
   }
