@@ -106,11 +106,11 @@ void BM_Fetch10MB(benchmark::State& state) {
   DownloadEnvironment env{served.fixture.folder, frontend};
   for (auto _ : state) {
     frontend.Start();
-    const FetchResult result =
+    const Result<FetchedFile> result =
         FetchMetarFile(served.server.Url("/metar.txt"), env);
     frontend.Stop();
-    if (!result.ok) {
-      state.SkipWithError(result.reason.c_str());
+    if (!result.ok()) {
+      state.SkipWithError(result.error().c_str());
       break;
     }
   }
@@ -142,12 +142,12 @@ void BM_CancelDrippingFetch(benchmark::State& state) {
       cancelled = Clock::now();
       cancel.Cancel();
     });
-    const FetchResult result =
+    const Result<FetchedFile> result =
         FetchToFile(server.Url("/drip"), folder.folder / "tolm.txt", options);
     const Clock::time_point ended = Clock::now();
     canceller.join();
-    if (!result.cancelled) {
-      state.SkipWithError(result.reason.c_str());
+    if (result.kind() != ErrorKind::kCancelled) {
+      state.SkipWithError(result.error().c_str());
       break;
     }
     const std::chrono::duration<double> took = ended - cancelled;

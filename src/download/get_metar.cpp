@@ -41,8 +41,8 @@ DownloadResult Refused(DownloadOutcome outcome, std::string reason) {
 
 }  // namespace
 
-FetchResult FetchMetarFile(std::string_view address,
-                           const DownloadEnvironment& env) {
+Result<FetchedFile> FetchMetarFile(std::string_view address,
+                                   const DownloadEnvironment& env) {
   FetchOptions options = env.fetch;
   if (options.cancel == nullptr) options.cancel = env.cancel;
   return FetchToFile(address, env.program_folder / kMetarFileName, options);
@@ -59,13 +59,13 @@ Result<FetchedDocument> FetchForLoad(std::string_view link,
   }
   RemoveLeftPartFiles(lock.value());
   env.frontend.ShowStatus(kDownloadingText);
-  FetchResult fetched = FetchMetarFile(ExpandLink(link, env.now()), env);
-  if (!fetched.ok) {
+  Result<FetchedFile> fetched =
+      FetchMetarFile(ExpandLink(link, env.now()), env);
+  if (!fetched.ok()) {
     env.frontend.ShowStatus(kDownloadErrorText);
-    return Error(fetched.reason, fetched.cancelled ? ErrorKind::kCancelled
-                                                   : ErrorKind::kFailed);
+    return Error(fetched.error(), fetched.kind());
   }
-  return FetchedDocument{std::move(lock).value(), std::move(fetched)};
+  return FetchedDocument{std::move(lock).value(), std::move(fetched).value()};
 }
 
 // Put in place of tolm.txt when the load replaced the weather, even when a
@@ -73,16 +73,16 @@ Result<FetchedDocument> FetchForLoad(std::string_view link,
 // document.
 DownloadResult LoadFetched(FetchedDocument document, LoadState& load,
                            const DownloadEnvironment& env) {
-  FetchResult& fetched = document.fetched;
+  FetchedFile& fetched = document.fetched;
   LoadEnvironment load_env{env.program_folder, env.frontend, env.random,
                            env.cancel};
-  load_env.downloaded_file = fetched.document->path();
+  load_env.downloaded_file = fetched.document.path();
   load_env.folder_lock = &document.lock;
   const LoadResult loaded =
       LoadWeatherFile(LoadCommand::Downloaded(), load, load_env);
   std::string install_failure;
   if (loaded.weather_replaced) {
-    if (const Result<void> installed = fetched.document->Install();
+    if (const Result<void> installed = fetched.document.Install();
         !installed.ok()) {
       install_failure =
           "the weather was loaded, but tolm.txt was not replaced: " +

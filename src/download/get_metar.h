@@ -68,7 +68,7 @@ struct DownloadResult {
   std::string reason;           // why it failed
   bool start_tracking = false;  // the load asks for the tracking timer
   DownloadOutcome outcome = DownloadOutcome::kFailed;
-  // What was left out of a document that was loaded (see FetchResult).
+  // What was left out of a document that was loaded (see FetchedFile).
   std::string note;
 };
 
@@ -76,7 +76,7 @@ struct DownloadResult {
 // folder's lock, held until the document is in place or let go.
 struct FetchedDocument {
   FolderLock lock;
-  FetchResult fetched;  // ok, with its document
+  FetchedFile fetched;
 };
 
 // The first half. Fails as kBusy when another load or download holds the
@@ -96,7 +96,7 @@ DownloadResult DownloadMetarFile(std::string_view link, LoadState& load,
                                  const DownloadEnvironment& env);
 
 // The fetch alone, into a part file beside tolm.txt of the program's folder.
-FetchResult FetchMetarFile(std::string_view address,
-                           const DownloadEnvironment& env);
+Result<FetchedFile> FetchMetarFile(std::string_view address,
+                                   const DownloadEnvironment& env);
 
 }  // namespace vantrel

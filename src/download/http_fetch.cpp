@@ -34,11 +34,8 @@ bool IsRedirect(long status) {
          status == 308;
 }
 
-FetchResult Failure(std::string reason, long status = 0) {
-  FetchResult result;
-  result.http_status = status;
-  result.reason = std::move(reason);
-  return result;
+Error Failure(std::string reason, ErrorKind kind = ErrorKind::kFailed) {
+  return Error(std::move(reason), kind);
 }
 
 // Sets libcurl's options, each checked: a libcurl that does not take one of
@@ -88,7 +85,8 @@ class Transfer {
 
   // The options of the whole fetch; fails when one is not taken.
   Result<void> SetOptions();
-  FetchResult Run(std::string url);
+  // The note of the document that was kept (DocumentFilter::Note).
+  Result<std::string> Run(std::string url);
 
  private:
   enum class Body { kNone, kDiscard, kKeep };
@@ -105,9 +103,9 @@ class Transfer {
   void StartHop();
   CURLcode Perform(const std::string& url);
   CURLcode DoneResult();
-  std::optional<FetchResult> Ended(CURLcode code);
-  std::optional<FetchResult> Redirect(long redirects, std::string& url);
-  FetchResult Finish();
+  std::optional<Error> Ended(CURLcode code);
+  std::optional<Error> Redirect(long redirects, std::string& url);
+  Result<std::string> Finish();
 
   const CurlLibrary& api_;
   CURL* easy_;
@@ -333,35 +331,33 @@ CURLcode Transfer::Perform(const std::string& url) {
 }
 
 // Why the transfer of one answer failed, or nothing when it ended complete.
-std::optional<FetchResult> Transfer::Ended(CURLcode code) {
-  const long status = head_.status;
-  if (!setup_failure_.empty()) return Failure(setup_failure_, status);
+std::optional<Error> Transfer::Ended(CURLcode code) {
+  if (!setup_failure_.empty()) return Failure(setup_failure_);
   if (watch_.stop() != TransferStop::kNone) {
-    FetchResult stopped = Failure(StopReason(watch_.stop(), options_), status);
-    stopped.cancelled = watch_.stop() == TransferStop::kCancelled;
-    return stopped;
+    return Failure(StopReason(watch_.stop(), options_),
+                   watch_.stop() == TransferStop::kCancelled
+                       ? ErrorKind::kCancelled
+                       : ErrorKind::kFailed);
   }
   if (too_large_ || code == CURLE_FILESIZE_EXCEEDED) {
     return Failure("the document is larger than " +
-                       std::to_string(options_.max_bytes >> 20) + " MB",
-                   status);
+                   std::to_string(options_.max_bytes >> 20) + " MB");
   }
   if (write_error_ != 0) {
     return Failure(std::string("cannot write the document: ") +
                        std::strerror(write_error_),
-                   status);
+                   ErrorKind::kInputOutput);
   }
-  if (!head_refusal_.empty()) return Failure(head_refusal_, status);
-  if (!filter_.refusal().empty()) return Failure(filter_.refusal(), status);
+  if (!head_refusal_.empty()) return Failure(head_refusal_);
+  if (!filter_.refusal().empty()) return Failure(filter_.refusal());
   if (code == CURLE_OPERATION_TIMEDOUT &&
       watch_.Elapsed() >= options_.deadline) {
-    return Failure(StopReason(TransferStop::kDeadline, options_), status);
+    return Failure(StopReason(TransferStop::kDeadline, options_));
   }
   if (code != CURLE_OK) {
     return Failure(error_buffer_[0] != '\0'
                        ? std::string(error_buffer_)
-                       : std::string(api_.easy_strerror(code)),
-                   status);
+                       : std::string(api_.easy_strerror(code)));
   }
   if (!head_seen_) return Failure("the server sent no answer");
   return std::nullopt;
@@ -369,32 +365,28 @@ std::optional<FetchResult> Transfer::Ended(CURLcode code) {
 
 // Moves `url` on to where a redirect points; the reason when it may not be
 // followed.
-std::optional<FetchResult> Transfer::Redirect(long redirects,
-                                              std::string& url) {
+std::optional<Error> Transfer::Redirect(long redirects, std::string& url) {
   const long status = head_.status;
   char* location = nullptr;
   if (api_.easy_getinfo(easy_, CURLINFO_REDIRECT_URL, &location) != CURLE_OK ||
       location == nullptr) {
     return Failure("the server answered HTTP " + std::to_string(status) +
-                       " without saying where the document went",
-                   status);
+                   " without saying where the document went");
   }
   if (!IsWebAddress(location)) {
     return Failure(
         "the server redirected the download to an address that "
-        "is not http or https",
-        status);
+        "is not http or https");
   }
   if (redirects >= options_.max_redirects) {
     return Failure("the server redirected the download more than " +
-                       std::to_string(options_.max_redirects) + " times",
-                   status);
+                   std::to_string(options_.max_redirects) + " times");
   }
   url = location;
   return std::nullopt;
 }
 
-FetchResult Transfer::Finish() {
+Result<std::string> Transfer::Finish() {
   curl_off_t length = -1;
   if (api_.easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) !=
       CURLE_OK) {
@@ -405,26 +397,22 @@ FetchResult Transfer::Finish() {
   if (!part_.Write(kept_)) {
     return Failure(
         std::string("cannot write the document: ") + std::strerror(errno),
-        head_.status);
+        ErrorKind::kInputOutput);
   }
   if (const Result<void> finished = part_.Finish(); !finished.ok()) {
-    return Failure(finished.error(), head_.status);
+    return Failure(finished.error(), ErrorKind::kInputOutput);
   }
-  FetchResult result;
-  result.ok = true;
-  result.http_status = head_.status;
-  result.note = filter_.Note();
-  return result;
+  return filter_.Note();
 }
 
-FetchResult Transfer::Run(std::string url) {
+Result<std::string> Transfer::Run(std::string url) {
   for (long redirects = 0;; ++redirects) {
     StartHop();
-    if (std::optional<FetchResult> failure = Ended(Perform(url))) {
+    if (std::optional<Error> failure = Ended(Perform(url))) {
       return *std::move(failure);
     }
     if (!IsRedirect(head_.status)) return Finish();
-    if (std::optional<FetchResult> refused = Redirect(redirects, url)) {
+    if (std::optional<Error> refused = Redirect(redirects, url)) {
       return *std::move(refused);
     }
   }
@@ -437,8 +425,9 @@ bool IsWebAddress(std::string_view url) {
   return start.rfind("http://", 0) == 0 || start.rfind("https://", 0) == 0;
 }
 
-FetchResult FetchToFile(std::string_view url, const fs::path& destination,
-                        const FetchOptions& options) {
+Result<FetchedFile> FetchToFile(std::string_view url,
+                                const fs::path& destination,
+                                const FetchOptions& options) {
   if (url.empty()) return Failure("no address to fetch");
   if (!IsWebAddress(url)) {
     return Failure("the address must begin with http:// or https://");
@@ -466,9 +455,9 @@ FetchResult FetchToFile(std::string_view url, const fs::path& destination,
   if (const Result<void> set = transfer.SetOptions(); !set.ok()) {
     return Failure(set.error());
   }
-  FetchResult result = transfer.Run(std::string(url));
-  if (result.ok) result.document.emplace(std::move(part));
-  return result;
+  Result<std::string> note = transfer.Run(std::string(url));
+  if (!note.ok()) return Error(note.error(), note.kind());
+  return FetchedFile{std::move(part), std::move(note).value()};
 }
 
 }  // namespace vantrel

@@ -17,11 +17,11 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/cancel_token.h"
+#include "core/result.h"
 #include "download/part_file.h"
 
 namespace vantrel {
@@ -49,21 +49,20 @@ struct FetchOptions {
   const CurlLibrary* curl = nullptr;
 };
 
-struct FetchResult {
-  bool ok = false;
-  bool cancelled = false;  // stopped through the cancel token
-  long http_status = 0;    // of the last answer; 0 when none arrived
-  std::string reason;      // why the fetch failed, for the user
-  // What was left out of a document that was taken (lines that are not
-  // UTF-8, a last line that may have been cut off); empty when nothing was.
+// A document that was taken, waiting in its part file beside the
+// destination.
+struct FetchedFile {
+  PartFile document;
+  // What was left out of it (lines that are not UTF-8, a last line that may
+  // have been cut off); empty when nothing was.
   std::string note;
-  // The document, when ok: waiting in its part file beside the destination.
-  std::optional<PartFile> document;
 };
 
-FetchResult FetchToFile(std::string_view url,
-                        const std::filesystem::path& destination,
-                        const FetchOptions& options = {});
+// Fails with why, for the user: as kCancelled when stopped through the
+// cancel token, as kInputOutput when the part file could not be written.
+Result<FetchedFile> FetchToFile(std::string_view url,
+                                const std::filesystem::path& destination,
+                                const FetchOptions& options = {});
 
 // Whether `url` names an http or https address (the scheme in any case).
 bool IsWebAddress(std::string_view url);

@@ -65,34 +65,32 @@ TEST_F(HttpFetchTest, TheDocumentWaitsBesideTheFileUntilItIsPutInPlace) {
   fs::permissions(target_, fs::perms::owner_read | fs::perms::owner_write |
                                fs::perms::group_read);
   server_.Answer("/metar.txt", 200, kDocument);
-  FetchResult result =
+  std::optional<Result<FetchedFile>> result =
       FetchToFile(server_.Url("/metar.txt"), target_, options_);
-  ASSERT_TRUE(result.ok) << result.reason;
-  EXPECT_EQ(result.http_status, 200);
-  EXPECT_EQ(result.note, "");
-  ASSERT_TRUE(result.document);
-  const fs::path part = result.document->path();
+  ASSERT_TRUE(result->ok()) << result->error();
+  EXPECT_EQ(result->value().note, "");
+  const fs::path part = result->value().document.path();
   EXPECT_EQ(part.parent_path(), folder_.path());
   EXPECT_TRUE(IsPartFileName(part.filename().string())) << part;
   EXPECT_EQ(ReadWholeFile(part).value_or(""), kDocument);
   EXPECT_EQ(Target(), kOldText);
 
-  const Result<void> installed = result.document->Install();
+  const Result<void> installed = result->value().document.Install();
   ASSERT_TRUE(installed.ok()) << installed.error();
   EXPECT_EQ(Target(), kDocument);
   EXPECT_EQ(fs::status(target_).permissions(), fs::perms::owner_read |
                                                    fs::perms::owner_write |
                                                    fs::perms::group_read);
-  result.document.reset();
+  result.reset();
   EXPECT_TRUE(Leftovers().empty());
 }
 
 TEST_F(HttpFetchTest, ADocumentNotPutInPlaceIsRemoved) {
   server_.Answer("/metar.txt", 200, kDocument);
   {
-    const FetchResult result =
+    const Result<FetchedFile> result =
         FetchToFile(server_.Url("/metar.txt"), target_, options_);
-    ASSERT_TRUE(result.ok) << result.reason;
+    ASSERT_TRUE(result.ok()) << result.error();
   }
   EXPECT_EQ(Target(), kOldText);
   EXPECT_TRUE(Leftovers().empty());
@@ -102,9 +100,10 @@ TEST_F(HttpFetchTest, ANewFileGetsTheModeOfANewFile) {
   fs::remove(target_);
   const mode_t old_mask = umask(022);
   server_.Answer("/a", 200, "text");
-  FetchResult result = FetchToFile(server_.Url("/a"), target_, options_);
-  ASSERT_TRUE(result.ok) << result.reason;
-  ASSERT_TRUE(result.document->Install().ok());
+  Result<FetchedFile> result =
+      FetchToFile(server_.Url("/a"), target_, options_);
+  ASSERT_TRUE(result.ok()) << result.error();
+  ASSERT_TRUE(result.value().document.Install().ok());
   umask(old_mask);
   EXPECT_EQ(Target(), "text");
   EXPECT_EQ(fs::status(target_).permissions(),
@@ -120,10 +119,10 @@ TEST_F(HttpFetchTest, RedirectsAreFollowed) {
   server_.Answer("/absolute", 307, "",
                  "Location: " + server_.Url("/old") + "\r\n");
   for (const char* path : {"/old", "/scheme-relative", "/absolute"}) {
-    const FetchResult result =
+    const Result<FetchedFile> result =
         FetchToFile(server_.Url(path), target_, options_);
-    ASSERT_TRUE(result.ok) << path << ": " << result.reason;
-    EXPECT_EQ(ReadWholeFile(result.document->path()).value_or(""),
+    ASSERT_TRUE(result.ok()) << path << ": " << result.error();
+    EXPECT_EQ(ReadWholeFile(result.value().document.path()).value_or(""),
               "moved here");
   }
 }
@@ -147,36 +146,31 @@ TEST_F(HttpFetchTest, FailuresLeaveThePreviousFileAndNoPartFile) {
   const struct {
     std::string url;
     const FetchOptions& options;
-    long status;  // -1: whatever the last answer was
     const char* reason_part;
   } cases[] = {
-      {server_.Url("/404"), options_, 404, "HTTP 404"},
-      {server_.Url("/500"), options_, 500, "HTTP 500"},
-      {server_.Url("/half"), options_, 200, ""},
-      {server_.Url("/stall"), options_, 200, "sent nothing for 1 s"},
-      {server_.Url("/to-file"), options_, 302, "not http or https"},
-      {server_.Url("/to-FILE"), options_, 302, "not http or https"},
-      {server_.Url("/to-ftp"), options_, 302, "not http or https"},
-      {server_.Url("/to-nowhere"), options_, 302, "HTTP 302 without"},
-      {server_.Url("/loop"), options_, 302, "more than 5 times"},
-      {server_.Url("/big"), small, 200, "larger than"},
-      {"", options_, 0, "no address"},
-      {"not an address", options_, 0, "http:// or https://"},
-      {no_scheme, options_, 0, "http:// or https://"},
-      {"ftp://127.0.0.1/metar.txt", options_, 0, "http:// or https://"},
-      {"file:///etc/hostname", options_, 0, "http:// or https://"},
+      {server_.Url("/404"), options_, "HTTP 404"},
+      {server_.Url("/500"), options_, "HTTP 500"},
+      {server_.Url("/half"), options_, ""},
+      {server_.Url("/stall"), options_, "sent nothing for 1 s"},
+      {server_.Url("/to-file"), options_, "not http or https"},
+      {server_.Url("/to-FILE"), options_, "not http or https"},
+      {server_.Url("/to-ftp"), options_, "not http or https"},
+      {server_.Url("/to-nowhere"), options_, "HTTP 302 without"},
+      {server_.Url("/loop"), options_, "more than 5 times"},
+      {server_.Url("/big"), small, "larger than"},
+      {"", options_, "no address"},
+      {"not an address", options_, "http:// or https://"},
+      {no_scheme, options_, "http:// or https://"},
+      {"ftp://127.0.0.1/metar.txt", options_, "http:// or https://"},
+      {"file:///etc/hostname", options_, "http:// or https://"},
   };
   for (const auto& c : cases) {
-    const FetchResult result = FetchToFile(c.url, target_, c.options);
-    EXPECT_FALSE(result.ok) << c.url;
-    EXPECT_FALSE(result.cancelled) << c.url;
-    EXPECT_FALSE(result.document) << c.url;
-    if (c.status >= 0) {
-      EXPECT_EQ(result.http_status, c.status) << c.url;
-    }
-    EXPECT_NE(result.reason.find(c.reason_part), std::string::npos)
-        << c.url << ": " << result.reason;
-    EXPECT_FALSE(result.reason.empty()) << c.url;
+    const Result<FetchedFile> result = FetchToFile(c.url, target_, c.options);
+    EXPECT_FALSE(result.ok()) << c.url;
+    EXPECT_NE(result.kind(), ErrorKind::kCancelled) << c.url;
+    EXPECT_NE(result.error().find(c.reason_part), std::string::npos)
+        << c.url << ": " << result.error();
+    EXPECT_FALSE(result.error().empty()) << c.url;
     EXPECT_EQ(Target(), kOldText) << c.url;
     EXPECT_TRUE(Leftovers().empty()) << c.url;
   }
@@ -187,8 +181,9 @@ TEST_F(HttpFetchTest, ALinkInThePlaceOfTheFileIsNotReplaced) {
   fs::rename(target_, real);
   fs::create_symlink(real, target_);
   server_.Answer("/a", 200, "text");
-  const FetchResult result = FetchToFile(server_.Url("/a"), target_, options_);
-  EXPECT_FALSE(result.ok);
+  const Result<FetchedFile> result =
+      FetchToFile(server_.Url("/a"), target_, options_);
+  EXPECT_FALSE(result.ok());
   EXPECT_EQ(server_.requests(), 0);
   EXPECT_TRUE(fs::is_symlink(target_));
   EXPECT_EQ(Target(), kOldText);
@@ -196,12 +191,13 @@ TEST_F(HttpFetchTest, ALinkInThePlaceOfTheFileIsNotReplaced) {
 
 TEST_F(HttpFetchTest, ALinkPutInPlaceDuringTheFetchIsNotReplaced) {
   server_.Answer("/a", 200, "text");
-  FetchResult result = FetchToFile(server_.Url("/a"), target_, options_);
-  ASSERT_TRUE(result.ok) << result.reason;
+  Result<FetchedFile> result =
+      FetchToFile(server_.Url("/a"), target_, options_);
+  ASSERT_TRUE(result.ok()) << result.error();
   const fs::path real = folder_ / "real.txt";
   fs::rename(target_, real);
   fs::create_symlink(real, target_);
-  const Result<void> installed = result.document->Install();
+  const Result<void> installed = result.value().document.Install();
   EXPECT_FALSE(installed.ok());
   EXPECT_NE(installed.error().find("not a plain file"), std::string::npos)
       << installed.error();
@@ -220,12 +216,12 @@ TEST_F(HttpFetchTest, ACancelStopsADrippingTransfer) {
     }
     cancel.Cancel();
   });
-  const FetchResult result =
+  const Result<FetchedFile> result =
       FetchToFile(server_.Url("/drip"), target_, options_);
   canceller.join();
-  EXPECT_FALSE(result.ok);
-  EXPECT_TRUE(result.cancelled);
-  EXPECT_EQ(result.reason, "the download was stopped");
+  EXPECT_FALSE(result.ok());
+  EXPECT_EQ(result.kind(), ErrorKind::kCancelled);
+  EXPECT_EQ(result.error(), "the download was stopped");
   EXPECT_GE(server_.bytes_dripped(), 3);
   EXPECT_EQ(Target(), kOldText);
   EXPECT_TRUE(Leftovers().empty());
@@ -236,8 +232,9 @@ TEST_F(HttpFetchTest, AFetchCancelledBeforeItStartsAsksNothing) {
   CancelToken cancel;
   cancel.Cancel();
   options_.cancel = &cancel;
-  const FetchResult result = FetchToFile(server_.Url("/a"), target_, options_);
-  EXPECT_TRUE(result.cancelled);
+  const Result<FetchedFile> result =
+      FetchToFile(server_.Url("/a"), target_, options_);
+  EXPECT_EQ(result.kind(), ErrorKind::kCancelled);
   EXPECT_EQ(server_.requests(), 0);
   EXPECT_TRUE(Leftovers().empty());
 }
@@ -258,11 +255,11 @@ TEST_F(HttpFetchTest, ADrippingServerIsGivenUpByTheDeadlineOrTheSpeedLimit) {
       {too_slow, "the server sent less than 1 KB/s for 1 s"},
   };
   for (const auto& c : cases) {
-    const FetchResult result =
+    const Result<FetchedFile> result =
         FetchToFile(server_.Url("/drip"), target_, c.options);
-    EXPECT_FALSE(result.ok);
-    EXPECT_FALSE(result.cancelled);
-    EXPECT_EQ(result.reason, c.reason);
+    EXPECT_FALSE(result.ok());
+    EXPECT_NE(result.kind(), ErrorKind::kCancelled);
+    EXPECT_EQ(result.error(), c.reason);
     EXPECT_EQ(Target(), kOldText);
     EXPECT_TRUE(Leftovers().empty());
   }
@@ -319,7 +316,7 @@ TEST_F(HttpFetchTest, ALibcurlThatRefusesAnyOptionIsNotUsed) {
   StandInCurl curl;
   options_.curl = &curl.table;
   server_.Answer("/a", 200, "text");
-  ASSERT_TRUE(FetchToFile(server_.Url("/a"), target_, options_).ok);
+  ASSERT_TRUE(FetchToFile(server_.Url("/a"), target_, options_).ok());
   ASSERT_EQ(server_.requests(), 1);
   const std::set<CURLoption> options(StandInCurl::seen.begin(),
                                      StandInCurl::seen.end());
@@ -328,19 +325,20 @@ TEST_F(HttpFetchTest, ALibcurlThatRefusesAnyOptionIsNotUsed) {
 
   for (const CURLoption option : options) {
     StandInCurl::refused = option;
-    const FetchResult result =
+    const Result<FetchedFile> result =
         FetchToFile(server_.Url("/a"), target_, options_);
-    EXPECT_FALSE(result.ok) << option;
-    EXPECT_NE(result.reason.find("libcurl does not take"), std::string::npos)
-        << option << ": " << result.reason;
+    EXPECT_FALSE(result.ok()) << option;
+    EXPECT_NE(result.error().find("libcurl does not take"), std::string::npos)
+        << option << ": " << result.error();
     EXPECT_EQ(server_.requests(), 1) << option << " asked the server";
     EXPECT_TRUE(Leftovers().empty()) << option;
   }
   StandInCurl::refused = CURLOPT_PROTOCOLS_STR;
-  const FetchResult old = FetchToFile(server_.Url("/a"), target_, options_);
-  EXPECT_NE(old.reason.find("http and https (libcurl 7.85 or later"),
+  const Result<FetchedFile> old =
+      FetchToFile(server_.Url("/a"), target_, options_);
+  EXPECT_NE(old.error().find("http and https (libcurl 7.85 or later"),
             std::string::npos)
-      << old.reason;
+      << old.error();
   EXPECT_EQ(Target(), kOldText);
 }
 
@@ -353,9 +351,8 @@ TEST_F(HttpFetchTest, OnlyWebAddressesAreFetchedEvenWithoutLibcurlsLimit) {
   const std::string file_url = "file://" + secret.string();
   server_.Answer("/to-file", 302, "", "Location: " + file_url + "\r\n");
   for (const std::string& url : {file_url, server_.Url("/to-file")}) {
-    const FetchResult result = FetchToFile(url, target_, options_);
-    EXPECT_FALSE(result.ok) << url;
-    EXPECT_FALSE(result.document) << url;
+    const Result<FetchedFile> result = FetchToFile(url, target_, options_);
+    EXPECT_FALSE(result.ok()) << url;
   }
   EXPECT_EQ(Target(), kOldText);
 }
