@@ -62,11 +62,11 @@ void BM_DownloadMetarFile10MB(benchmark::State& state) {
   LoadState load;
   for (auto _ : state) {
     frontend.Start();
-    const DownloadResult result =
+    const Result<DownloadedWeather> result =
         DownloadMetarFile(served.server.Url("/metar.txt"), load, env);
     frontend.Stop();
-    if (!result.ok) {
-      state.SkipWithError(result.reason.c_str());
+    if (!result.ok()) {
+      state.SkipWithError(result.error().c_str());
       break;
     }
   }

@@ -23,20 +23,23 @@ std::string LoadFailure(const LoadResult& result) {
   }
 }
 
-DownloadResult Failed(Frontend& frontend, std::string reason,
-                      std::string note = {}) {
-  frontend.ShowStatus(kDownloadErrorText);
-  DownloadResult result;
-  result.reason = std::move(reason);
-  result.note = std::move(note);
-  return result;
+ErrorKind KindOf(LoadOutcome outcome) {
+  switch (outcome) {
+    case LoadOutcome::kNoWeather:
+      return ErrorKind::kNotFound;
+    case LoadOutcome::kCancelled:
+      return ErrorKind::kCancelled;
+    default:
+      return ErrorKind::kFailed;
+  }
 }
 
-DownloadResult Refused(DownloadOutcome outcome, std::string reason) {
-  DownloadResult result;
-  result.outcome = outcome;
-  result.reason = std::move(reason);
-  return result;
+// Why a download failed, and what was left out of the document it loaded.
+Error Failed(Frontend& frontend, std::string reason, const std::string& note,
+             ErrorKind kind) {
+  frontend.ShowStatus(kDownloadErrorText);
+  if (!note.empty()) reason += "; " + note;
+  return Error(std::move(reason), kind);
 }
 
 }  // namespace
@@ -68,18 +71,19 @@ Result<FetchedDocument> FetchForLoad(std::string_view link,
   return FetchedDocument{std::move(lock).value(), std::move(fetched).value()};
 }
 
-// Put in place of tolm.txt when the load replaced the weather, even when a
-// later step of the load failed: the table and the file then hold the same
-// document.
-DownloadResult LoadFetched(FetchedDocument document, LoadState& load,
-                           const DownloadEnvironment& env) {
-  FetchedFile& fetched = document.fetched;
+LoadResult LoadFetchedDocument(const FetchedDocument& document, LoadState& load,
+                               const DownloadEnvironment& env) {
   LoadEnvironment load_env{env.program_folder, env.frontend, env.random,
                            env.cancel};
-  load_env.downloaded_file = fetched.document.path();
+  load_env.downloaded_file = document.fetched.document.path();
   load_env.folder_lock = &document.lock;
-  const LoadResult loaded =
-      LoadWeatherFile(LoadCommand::Downloaded(), load, load_env);
+  return LoadWeatherFile(LoadCommand::Downloaded(), load, load_env);
+}
+
+Result<DownloadedWeather> FinishDownload(FetchedDocument document,
+                                         const LoadResult& loaded,
+                                         Frontend& frontend) {
+  FetchedFile& fetched = document.fetched;
   std::string install_failure;
   if (loaded.weather_replaced) {
     if (const Result<void> installed = fetched.document.Install();
@@ -90,35 +94,23 @@ DownloadResult LoadFetched(FetchedDocument document, LoadState& load,
     }
   }
   if (loaded.outcome != LoadOutcome::kCompleted) {
-    return Failed(env.frontend, LoadFailure(loaded), fetched.note);
+    return Failed(frontend, LoadFailure(loaded), fetched.note,
+                  KindOf(loaded.outcome));
   }
   if (!install_failure.empty()) {
-    DownloadResult result = Failed(env.frontend, install_failure, fetched.note);
-    result.start_tracking = loaded.start_tracking;
-    return result;
+    return Failed(frontend, install_failure, fetched.note,
+                  ErrorKind::kInputOutput);
   }
-  DownloadResult result;
-  result.ok = true;
-  result.outcome = DownloadOutcome::kCompleted;
-  result.start_tracking = loaded.start_tracking;
-  result.note = std::move(fetched.note);
-  return result;
+  return DownloadedWeather{std::move(fetched.note)};
 }
 
-DownloadResult DownloadMetarFile(std::string_view link, LoadState& load,
-                                 const DownloadEnvironment& env) {
+Result<DownloadedWeather> DownloadMetarFile(std::string_view link,
+                                            LoadState& load,
+                                            const DownloadEnvironment& env) {
   Result<FetchedDocument> fetched = FetchForLoad(link, env);
-  if (!fetched.ok()) {
-    switch (fetched.kind()) {
-      case ErrorKind::kBusy:
-        return Refused(DownloadOutcome::kBusy, fetched.error());
-      case ErrorKind::kCancelled:
-        return Refused(DownloadOutcome::kCancelled, fetched.error());
-      default:
-        return Refused(DownloadOutcome::kFailed, fetched.error());
-    }
-  }
-  return LoadFetched(std::move(fetched).value(), load, env);
+  if (!fetched.ok()) return Error(fetched.error(), fetched.kind());
+  const LoadResult loaded = LoadFetchedDocument(fetched.value(), load, env);
+  return FinishDownload(std::move(fetched).value(), loaded, env.frontend);
 }
 
 }  // namespace vantrel

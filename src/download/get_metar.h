@@ -4,11 +4,11 @@
 // A download has two halves. FetchForLoad takes the folder's lock
 // (core/folder_lock.h), removes the part files a crash left, and fetches the
 // document into a part file beside tolm.txt; it only waits on the network,
-// so the desktop program runs it beside its worker. LoadFetched loads the
-// document from there and puts it in place of tolm.txt once the weather
-// loaded from it has been committed, so tolm.txt and the stored weather
-// change together or not at all; it takes the thread that owns the station
-// list. The lock is held from before the fetch until the document is in
+// so the desktop program runs it beside its worker. LoadFetchedDocument loads
+// the document from there, on the thread that owns the station list, and
+// FinishDownload puts it in place of tolm.txt once the weather loaded from it
+// has been committed, so tolm.txt and the stored weather change together or
+// not at all. The lock is held from before the fetch until the document is in
 // place: a download or load of the same folder that starts meanwhile, in
 // this program or another, is refused at once, and so is this one when
 // another runs.
@@ -56,19 +56,10 @@ struct DownloadEnvironment {
   const CancelToken* cancel = nullptr;
 };
 
-enum class DownloadOutcome {
-  kCompleted,  // fetched, loaded, in place as tolm.txt
-  kBusy,       // another download or load of the folder runs; nothing done
-  kCancelled,  // stopped through the cancel token; nothing changed
-  kFailed,     // the fetch, the document or the load failed
-};
-
-struct DownloadResult {
-  bool ok = false;
-  std::string reason;           // why it failed
-  bool start_tracking = false;  // the load asks for the tracking timer
-  DownloadOutcome outcome = DownloadOutcome::kFailed;
-  // What was left out of a document that was loaded (see FetchedFile).
+// A download that went through.
+struct DownloadedWeather {
+  // What was left out of the document (see FetchedFile); empty when nothing
+  // was.
   std::string note;
 };
 
@@ -86,14 +77,26 @@ struct FetchedDocument {
 Result<FetchedDocument> FetchForLoad(std::string_view link,
                                      const DownloadEnvironment& env);
 
-// The second half: the document loaded into the weather and `load`'s
-// station list, then put in place of tolm.txt.
-DownloadResult LoadFetched(FetchedDocument document, LoadState& load,
-                           const DownloadEnvironment& env);
+// The second half, on the thread that owns `load`: the document loaded into
+// the weather and `load`'s station list, without a question.
+LoadResult LoadFetchedDocument(const FetchedDocument& document, LoadState& load,
+                               const DownloadEnvironment& env);
 
-// Both halves, one after the other, on the calling thread.
-DownloadResult DownloadMetarFile(std::string_view link, LoadState& load,
-                                 const DownloadEnvironment& env);
+// What follows the load: the document put in place of tolm.txt when the load
+// replaced the weather, even when a later step of the load failed (the table
+// and the file then hold the same document). Fails, with "Error Downloading
+// METAR File" on the status line, when the load did not complete or
+// tolm.txt was not replaced; the reason then ends with what was left out of
+// the document.
+Result<DownloadedWeather> FinishDownload(FetchedDocument document,
+                                         const LoadResult& loaded,
+                                         Frontend& frontend);
+
+// The whole download on the calling thread. Fails as FetchForLoad and
+// FinishDownload do.
+Result<DownloadedWeather> DownloadMetarFile(std::string_view link,
+                                            LoadState& load,
+                                            const DownloadEnvironment& env);
 
 // The fetch alone, into a part file beside tolm.txt of the program's folder.
 Result<FetchedFile> FetchMetarFile(std::string_view address,

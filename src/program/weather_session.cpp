@@ -16,10 +16,9 @@ namespace vantrel {
 
 namespace {
 
-// Why a download failed, and what was left out of the document it loaded:
-// the status tool tip's text, empty after a whole document went through.
+// Why a tracking step failed, and what was left out of the document the
+// download loaded: the status tool tip's text.
 std::string TipOf(const std::string& reason, const std::string& note) {
-  if (reason.empty()) return note;
   if (note.empty()) return reason;
   return reason + "; " + note;
 }
@@ -197,15 +196,20 @@ WeatherSession::LoadEnd WeatherSession::LoadDownload(
     FetchedDocument document, const DownloadCommand& command,
     const CancelToken& cancel) {
   const CancelToken stopped(command.stop.get(), &cancel);
-  const DownloadResult result =
-      LoadFetched(std::move(document), load_, DownloadEnv(command, &stopped));
+  const LoadResult loaded =
+      LoadFetchedDocument(document, load_, DownloadEnv(command, &stopped));
+  const Result<DownloadedWeather> finished =
+      FinishDownload(std::move(document), loaded, setup_.port);
   LoadEnd end;
-  end.start_tracking = result.start_tracking;
-  end.track = result.ok;
+  end.start_tracking = loaded.start_tracking;
+  end.track = finished.ok();
   end.report.download = true;
-  end.report.tip =
-      TipOf(result.ok ? std::string() : result.reason, result.note);
-  end.note = result.note;
+  if (finished.ok()) {
+    end.note = finished.value().note;
+    end.report.tip = end.note;
+  } else {
+    end.report.tip = finished.error();
+  }
   return end;
 }
 
@@ -312,7 +316,8 @@ LoadResult WeatherSession::Load(const LoadCommand& command) {
                          LoadEnvironment{setup_.folder, setup_.port});
 }
 
-DownloadResult WeatherSession::Download(const DownloadCommand& command) {
+Result<DownloadedWeather> WeatherSession::Download(
+    const DownloadCommand& command) {
   return DownloadMetarFile(command.link, load_,
                            DownloadEnv(command, command.stop.get()));
 }

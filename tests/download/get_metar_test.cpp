@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -45,7 +46,7 @@ class DownloadMetarFileTest : public ::testing::Test {
     server_.Answer("/first.txt", 200, kFirstDocument);
   }
 
-  DownloadResult Get(const std::string& link) {
+  Result<DownloadedWeather> Get(const std::string& link) {
     return DownloadMetarFile(link, load_, env_);
   }
 
@@ -83,10 +84,9 @@ class DownloadMetarFileTest : public ::testing::Test {
 TEST_F(DownloadMetarFileTest, FetchesAndLoadsWithoutAQuestion) {
   env_.random = &random_;
   const mode_t old_mask = umask(022);
-  const DownloadResult result = Get(server_.Url("/first.txt"));
+  const Result<DownloadedWeather> result = Get(server_.Url("/first.txt"));
   umask(old_mask);
-  EXPECT_TRUE(result.ok) << result.reason;
-  EXPECT_TRUE(result.start_tracking);
+  EXPECT_TRUE(result.ok()) << result.error();
   EXPECT_EQ(StoredIds(), (std::vector<std::string>{"EGLL", "KATL"}));
   EXPECT_TRUE(frontend_.questions.empty());
   EXPECT_TRUE(frontend_.messages.empty());
@@ -109,8 +109,9 @@ TEST_F(DownloadMetarFileTest, TheLinkGetsTheHourOfTheFetch) {
            10min;
   };
   server_.Answer("/cycles/13Z.TXT", 200, kSecondDocument);
-  const DownloadResult result = Get(server_.Url("/cycles/{HH-1}Z.TXT"));
-  EXPECT_TRUE(result.ok) << result.reason;
+  const Result<DownloadedWeather> result =
+      Get(server_.Url("/cycles/{HH-1}Z.TXT"));
+  EXPECT_TRUE(result.ok()) << result.error();
   EXPECT_EQ(StoredIds(), std::vector<std::string>{"KJFK"});
 }
 
@@ -295,27 +296,28 @@ TEST_F(DownloadMetarFileTest,
        EachServedDocumentKeepsTheWeatherAndTolmTxtTogether) {
   const std::vector<std::string> first_ids{"EGLL", "KATL"};
   for (const ServedRow& row : ServedRows()) {
-    ASSERT_TRUE(Get(server_.Url("/first.txt")).ok) << row.what;
+    ASSERT_TRUE(Get(server_.Url("/first.txt")).ok()) << row.what;
     const std::string first_file = MetarFile();
     server_.Answer("/served", row.answer);
     if (row.setup_sql != nullptr)
       Database(temp_.database()).Execute(row.setup_sql);
     frontend_.statuses.clear();
-    const DownloadResult result = Get(server_.Url("/served"));
+    const Result<DownloadedWeather> result = Get(server_.Url("/served"));
     if (row.setup_sql != nullptr) {
       Database(temp_.database()).Execute("DROP TRIGGER full");
     }
 
-    EXPECT_EQ(result.ok, row.loaded) << row.what << ": " << result.reason;
-    EXPECT_EQ(result.outcome, row.loaded ? DownloadOutcome::kCompleted
-                                         : DownloadOutcome::kFailed)
-        << row.what;
-    EXPECT_NE(result.reason.find(row.reason_part), std::string::npos)
-        << row.what << ": " << result.reason;
-    EXPECT_NE(result.note.find(row.note_part), std::string::npos)
-        << row.what << ": " << result.note;
-    if (row.note_part[0] == '\0') {
-      EXPECT_EQ(result.note, "") << row.what;
+    EXPECT_EQ(result.ok(), row.loaded) << row.what << ": " << result.error();
+    EXPECT_NE(result.kind(), ErrorKind::kCancelled) << row.what;
+    EXPECT_NE(result.kind(), ErrorKind::kBusy) << row.what;
+    EXPECT_NE(result.error().find(row.reason_part), std::string::npos)
+        << row.what << ": " << result.error();
+    // A failed download's reason ends with what was left out.
+    const std::string note = result.ok() ? result.value().note : result.error();
+    EXPECT_NE(note.find(row.note_part), std::string::npos)
+        << row.what << ": " << note;
+    if (row.note_part[0] == '\0' && result.ok()) {
+      EXPECT_EQ(note, "") << row.what;
     }
     const std::vector<std::string>& ids = row.loaded ? row.ids : first_ids;
     EXPECT_EQ(StoredIds(), ids) << row.what;
@@ -335,7 +337,7 @@ TEST_F(DownloadMetarFileTest,
 
 // Failures of the transfer itself, before any document.
 TEST_F(DownloadMetarFileTest, FailedTransfersKeepTheWeatherAndSaySo) {
-  ASSERT_TRUE(Get(server_.Url("/first.txt")).ok);
+  ASSERT_TRUE(Get(server_.Url("/first.txt")).ok());
   const std::string first_file = MetarFile();
   const std::string body(6000, 'K');
   server_.Answer("/half", 200, std::string(kSecondDocument) + body, "",
@@ -348,10 +350,10 @@ TEST_F(DownloadMetarFileTest, FailedTransfersKeepTheWeatherAndSaySo) {
         server_.Url("/to-file"), std::string(), std::string("http://"),
         std::string("file:///etc/passwd")}) {
     frontend_.statuses.clear();
-    const DownloadResult result = Get(link);
-    EXPECT_FALSE(result.ok) << link;
-    EXPECT_EQ(result.outcome, DownloadOutcome::kFailed) << link;
-    EXPECT_FALSE(result.reason.empty()) << link;
+    const Result<DownloadedWeather> result = Get(link);
+    EXPECT_FALSE(result.ok()) << link;
+    EXPECT_EQ(result.kind(), ErrorKind::kFailed) << link;
+    EXPECT_FALSE(result.error().empty()) << link;
     EXPECT_EQ(frontend_.LastStatus(), kDownloadErrorText) << link;
     EXPECT_EQ(StoredIds(), (std::vector<std::string>{"EGLL", "KATL"})) << link;
     EXPECT_EQ(MetarFile(), first_file) << link;
@@ -360,7 +362,7 @@ TEST_F(DownloadMetarFileTest, FailedTransfersKeepTheWeatherAndSaySo) {
 }
 
 TEST_F(DownloadMetarFileTest, ACancelStopsADripAndChangesNothing) {
-  ASSERT_TRUE(Get(server_.Url("/first.txt")).ok);
+  ASSERT_TRUE(Get(server_.Url("/first.txt")).ok());
   const std::string first_file = MetarFile();
   ScriptedAnswer drip =
       Served(200, std::string(kSecondDocument) + std::string(100000, 'K'));
@@ -376,10 +378,10 @@ TEST_F(DownloadMetarFileTest, ACancelStopsADripAndChangesNothing) {
     }
     cancel.Cancel();
   });
-  const DownloadResult result = Get(server_.Url("/drip"));
+  const Result<DownloadedWeather> result = Get(server_.Url("/drip"));
   canceller.join();
-  EXPECT_EQ(result.outcome, DownloadOutcome::kCancelled);
-  EXPECT_EQ(result.reason, "the download was stopped");
+  EXPECT_EQ(result.kind(), ErrorKind::kCancelled);
+  EXPECT_EQ(result.error(), "the download was stopped");
   EXPECT_EQ(StoredIds(), (std::vector<std::string>{"EGLL", "KATL"}));
   EXPECT_EQ(MetarFile(), first_file);
   EXPECT_TRUE(PartFiles().empty());
@@ -389,7 +391,7 @@ TEST_F(DownloadMetarFileTest, ACancelStopsADripAndChangesNothing) {
 // answer fetches nothing: the load holds the folder until it ends.
 TEST_F(DownloadMetarFileTest,
        ADownloadWhileAFileLoadAsksIsRefusedWithoutAFetch) {
-  ASSERT_TRUE(Get(server_.Url("/first.txt")).ok);
+  ASSERT_TRUE(Get(server_.Url("/first.txt")).ok());
   const std::string first_file = MetarFile();
   class AskingFrontend : public RecordingFrontend {
    public:
@@ -401,22 +403,24 @@ TEST_F(DownloadMetarFileTest,
   } frontend;
   const fs::path chosen = temp_.folder() / "chosen.txt";
   std::ofstream(chosen, std::ios::binary) << kSecondDocument;
-  DownloadResult during_question;
+  std::optional<Result<DownloadedWeather>> during_question;
   frontend.on_ask = [&] {
-    during_question = DownloadMetarFile(server_.Url("/first.txt"), load_, env_);
+    during_question.emplace(
+        DownloadMetarFile(server_.Url("/first.txt"), load_, env_));
   };
   LoadState file_load;
   const LoadResult loaded =
       LoadWeatherFile(LoadCommand::ChosenFile(chosen), file_load,
                       LoadEnvironment{temp_.folder(), frontend});
   EXPECT_EQ(loaded.outcome, LoadOutcome::kDeclined);
-  EXPECT_EQ(during_question.outcome, DownloadOutcome::kBusy);
-  EXPECT_EQ(during_question.reason, kFolderBusyReason);
+  ASSERT_TRUE(during_question);
+  EXPECT_EQ(during_question->kind(), ErrorKind::kBusy);
+  EXPECT_EQ(during_question->error(), kFolderBusyReason);
   EXPECT_EQ(server_.requests(), 1) << "only the first download fetched";
   EXPECT_EQ(MetarFile(), first_file);
   EXPECT_EQ(StoredIds(), (std::vector<std::string>{"EGLL", "KATL"}));
   // Once the load has ended, downloads run again.
-  EXPECT_TRUE(Get(server_.Url("/first.txt")).ok);
+  EXPECT_TRUE(Get(server_.Url("/first.txt")).ok());
 }
 
 // Part files a crash left are removed by the next download; a file of the
@@ -435,7 +439,7 @@ TEST_F(DownloadMetarFileTest,
   write("kept.txt", owner);
   fs::create_symlink(temp_.folder() / "kept.txt",
                      temp_.folder() / "tolm.txt.Zz9Yy8");
-  ASSERT_TRUE(Get(server_.Url("/first.txt")).ok);
+  ASSERT_TRUE(Get(server_.Url("/first.txt")).ok());
   EXPECT_EQ(PartFiles(),
             (std::vector<std::string>{"tolm.txt.Zz9Yy8", "tolm.txt.backup",
                                       "tolm.txt.toolong"}));

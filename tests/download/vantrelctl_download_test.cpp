@@ -131,7 +131,7 @@ TEST_F(VantrelctlDownloadTest, DownloadsIntoItsFolder) {
 }
 
 TEST_F(VantrelctlDownloadTest, AFolderHeldHereRefusesVantrelctlAtOnce) {
-  ASSERT_TRUE(DownloadMetarFile(server_.Url("/metar.txt"), load_, env_).ok);
+  ASSERT_TRUE(DownloadMetarFile(server_.Url("/metar.txt"), load_, env_).ok());
   const std::string file = MetarFile();
   const Result<FolderLock> held = FolderLock::TryTake(temp_.folder());
   ASSERT_TRUE(held.ok());
@@ -153,7 +153,7 @@ TEST_F(VantrelctlDownloadTest, AFolderHeldHereRefusesVantrelctlAtOnce) {
 // can neither download nor load; the signal stops the transfer, removes the
 // part file and ends vantrelctl as the signal would.
 TEST_F(VantrelctlDownloadTest, ARunningVantrelctlHoldsTheFolderUntilSigterm) {
-  ASSERT_TRUE(DownloadMetarFile(server_.Url("/metar.txt"), load_, env_).ok);
+  ASSERT_TRUE(DownloadMetarFile(server_.Url("/metar.txt"), load_, env_).ok());
   const std::string file = MetarFile();
   Start({"download", server_.Url("/drip")});
   for (int tries = 0; tries < 1000 && server_.bytes_dripped() < 3; ++tries) {
@@ -162,9 +162,9 @@ TEST_F(VantrelctlDownloadTest, ARunningVantrelctlHoldsTheFolderUntilSigterm) {
   ASSERT_GE(server_.bytes_dripped(), 3) << Output();
   EXPECT_TRUE(AnyPartFile());
 
-  const DownloadResult here =
+  const Result<DownloadedWeather> here =
       DownloadMetarFile(server_.Url("/metar.txt"), load_, env_);
-  EXPECT_EQ(here.outcome, DownloadOutcome::kBusy);
+  EXPECT_EQ(here.kind(), ErrorKind::kBusy);
   LoadState last;
   frontend_.answers.push_back(true);
   EXPECT_EQ(LoadWeatherFile(LoadCommand::LastWeather(), last,
@@ -184,7 +184,7 @@ TEST_F(VantrelctlDownloadTest, ARunningVantrelctlHoldsTheFolderUntilSigterm) {
   EXPECT_EQ(MetarFile(), file);
   EXPECT_EQ(temp_.WeatherRows(), 2);
   // The folder is free again.
-  EXPECT_TRUE(DownloadMetarFile(server_.Url("/metar.txt"), load_, env_).ok);
+  EXPECT_TRUE(DownloadMetarFile(server_.Url("/metar.txt"), load_, env_).ok());
 }
 
 }  // namespace

@@ -67,18 +67,18 @@ int RunDownload(const std::string& url) {
   CancelToken cancel;
   DownloadCommand command{url, {}, nullptr};
   command.fetch.cancel = &cancel;  // the transfer only: a load runs to its end
-  DownloadResult result;
+  bool ok = false;
   {
     const StopOnSignal stop(cancel);
-    result = console.session().Download(command);
-    if (!result.note.empty()) {
-      std::cerr << "vantrelctl download: note: " << result.note << "\n";
+    const Result<DownloadedWeather> result =
+        console.session().Download(command);
+    ok = result.ok();
+    if (ok && !result.value().note.empty()) {
+      std::cerr << "vantrelctl download: note: " << result.value().note << "\n";
     }
-    if (!result.ok) {
-      std::cerr << "vantrelctl download: " << result.reason << "\n";
-    }
+    if (!ok) std::cerr << "vantrelctl download: " << result.error() << "\n";
   }
-  return result.ok ? 0 : 1;
+  return ok ? 0 : 1;
 }
 
 }  // namespace vantrel::ctl
