@@ -267,6 +267,17 @@ Gaps LoadThroughWindow(Tolm& window, YesDialogs& dialogs,
   return RunUntil(start, [&] { return window.JobsDone(); });
 }
 
+// "Get Now!" of the first link in the download window, as the pilot
+// presses it; returns once the window has closed.
+void GetNow(AutoDownload& auto_download) {
+  QTimer::singleShot(0, [&] {
+    DownloadWindow* download = auto_download.window();
+    download->links_list->setCurrentRow(0);
+    download->get_now_button->click();
+  });
+  auto_download.Open();
+}
+
 bool LoadedWholly(Tolm& window) {
   return window.findChild<QLabel*>("Status")->text().startsWith(
              "Done Processing") ||
@@ -438,14 +449,8 @@ void BM_DripDownloadThroughWindow(benchmark::State& state) {
   window->Start();
   Gaps gaps;
   for (auto _ : state) {
-    // "Get Now!" in the download window, as the pilot presses it.
-    QTimer::singleShot(0, [&] {
-      DownloadWindow* download = auto_download.window();
-      download->links_list->setCurrentRow(0);
-      download->get_now_button->click();
-    });
     const Clock::time_point start = Clock::now();
-    auto_download.Open();
+    GetNow(auto_download);
     gaps.Add(RunUntil(start, [&] { return window->JobsDone(); }));
   }
   // The tip may also name lines a loaded document lost; the line says
@@ -484,12 +489,7 @@ void BM_CancelDownloadThroughWindow(benchmark::State& state) {
   int stopped = 0;
   for (auto _ : state) {
     const int dripped = server.bytes_dripped();
-    QTimer::singleShot(0, [&] {
-      DownloadWindow* download = auto_download.window();
-      download->links_list->setCurrentRow(0);
-      download->get_now_button->click();
-    });
-    auto_download.Open();
+    GetNow(auto_download);
     RunUntil(Clock::now(), [&] { return server.bytes_dripped() > dripped; });
     Clock::time_point click{};
     QTimer::singleShot(0, [&] {
@@ -535,12 +535,7 @@ void BM_TrackingDuringAStalledDownload(benchmark::State& state) {
   Clock::duration slowest_switch{};
   Clock::duration slowest_briefing{};
   for (auto _ : state) {
-    QTimer::singleShot(0, [&] {
-      DownloadWindow* download = auto_download.window();
-      download->links_list->setCurrentRow(0);
-      download->get_now_button->click();
-    });
-    auto_download.Open();
+    GetNow(auto_download);
     const int requests = server.requests();
     gaps.Add(RunUntil(Clock::now(), [&] {
       return server.requests() > requests || !auto_download.DownloadRunning();
