@@ -1,8 +1,8 @@
 // A request to stop a long operation early, made from another thread.
 //
 // The window thread sets it (Exit, the close box, "Deactivate"); the
-// operation running on the worker reads it at its progress points (the load
-// between rows, the fetch in libcurl's progress callback) and ends there,
+// operation running on another thread reads it at its progress points (the
+// load between rows, the fetch in libcurl's progress callback) and ends there,
 // leaving what it was writing as it was before it began.
 #pragma once
 

@@ -1,7 +1,7 @@
 // What the tracking cycle needs of the ticker strip: whether it is shown, and
-// a scroll of a text. The cycle runs on the worker thread; the main window's
-// implementation answers from any thread and starts the scroll on the window
-// thread. Tests use a fake.
+// a scroll of a text. The cycle runs on the weather session's worker; the
+// session's implementation reads the visibility through its port and hands
+// the scroll to the commands' thread. Tests use a fake.
 #pragma once
 
 #include <string_view>

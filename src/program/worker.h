@@ -1,12 +1,13 @@
-// The desktop program's one worker thread: every load, download, tracking
-// step, briefing and code-table build runs here, one at a time and in the
-// order asked, so that the window thread only draws and takes input.
+// A thread that runs jobs one at a time, in the order asked. The weather
+// session (program/weather_session.h) has two: its worker, for every load,
+// tracking step, briefing and code-table build, and one for the transfers of
+// downloads, so that the window thread only draws and takes input.
 //
-// The state these jobs share (the station list, CurrentStation, the code
-// table, the Tessmet library) is touched by jobs only; because the jobs run
-// one after the other on this thread, it needs no lock. What a job needs from
-// the window thread it is handed by value when it is posted; what it gives
-// back goes to the window thread as a queued call.
+// The state the worker's jobs share (the station list, CurrentStation, the
+// code table, the Tessmet library) is touched by those jobs only; because
+// they run one after the other on one thread, it needs no lock. What a job
+// needs it is handed by value when it is posted; what it gives back goes to
+// the commands' thread through the session's port.
 //
 // Each job gets a CancelToken. Cancel() sets the token of every job posted so
 // far, running or still queued, so that the running one ends at its next

@@ -4,7 +4,7 @@
 // download to the weather session and returns at once.
 //
 // Each download has a stop of its own ("Deactivate", the download window's
-// close box) beside the worker's, which Exit and the main window's close box
+// close box) beside the session's, which Exit and the main window's close box
 // set for all the work. The status line says when a download failed or was
 // refused; its tool tip says why, and what was left out of a document that
 // was loaded.

@@ -1,4 +1,4 @@
-// The core's Frontend for the jobs of the worker thread, over the main
+// The core's Frontend for the weather session's threads, over the main
 // window's Status label and dialogs, which live on the window thread.
 //
 // A status text is handed to the window thread as a queued call. A load
