@@ -250,6 +250,22 @@ TEST_F(WeatherSessionTest, NewWeatherOfTheAppliedStationReachesTheSimulator) {
   EXPECT_EQ(session_.CurrentStation(), "KATL");
 }
 
+// Weather another program stored meanwhile (vantrelctl load) reaches the
+// simulator with "Use Last Weather", though the station stays the same.
+TEST_F(WeatherSessionTest, TheLastWeatherStoredElsewhereIsApplied) {
+  ASSERT_TRUE(session_.LoadWeather(FileOf(22)));
+  ASSERT_TRUE(WaitIdle());
+  LoadState elsewhere;
+  ASSERT_EQ(LoadWeatherFile(FileOf(30), elsewhere,
+                            LoadEnvironment{temp_.folder(), port_})
+                .outcome,
+            LoadOutcome::kCompleted);
+  ASSERT_TRUE(session_.LoadWeather(LoadCommand::LastWeather()));
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(tessmet_.temperatures().size(), 2u);
+  EXPECT_EQ(tessmet_.temperatures().back(), StoredTemperature("KATL"));
+}
+
 // A server that never answers holds only its own download: ticks switch
 // stations and briefings scroll meanwhile, and the way out ends it at once.
 TEST_F(WeatherSessionTest, AStalledDownloadHoldsNoTrackingStep) {
