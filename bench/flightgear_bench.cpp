@@ -1,9 +1,10 @@
-// The FlightGear library against a fake property server that answers every
-// read after 0.4 s, as a FlightGear rendering in software does: one tracking
-// tick's position (latitude, longitude, altitude) and one station switch
-// (the tick's position, then the whole weather application). The switch is
-// measured twice: by a library just loaded, which does not know the heights
-// of FlightGear's entries aloft yet, and by one that placed them before.
+// The FlightGear library against a fake FlightGear HTTP server that answers
+// every request after 0.4 s, as a FlightGear rendering in software does: one
+// tracking tick's position (latitude, longitude, altitude) and one station
+// switch (the tick's position, then the whole weather application, until
+// the last of its writes has reached the server). The switch is measured
+// twice: by a library just loaded, which does not know the heights of
+// FlightGear's entries aloft yet, and by one that placed them before.
 //
 // VANTREL_BENCH_TESSMET names another build of the library to measure in
 // its place (an older one, for a comparison).
@@ -31,6 +32,8 @@ namespace fs = std::filesystem;
 using testing::FakePropertyServer;
 
 constexpr std::chrono::milliseconds kReplyDelay{400};
+// upd_RainSnow's, the last call of an application.
+constexpr const char* kLastWritten = "/environment/snow-norm";
 
 fs::path LibraryUnderTest() {
   const char* other = std::getenv("VANTREL_BENCH_TESSMET");
@@ -43,10 +46,10 @@ class SlowFlightGear {
  public:
   SlowFlightGear()
       : server_(FakePropertyServer::Behaviour::kAnswer, kReplyDelay) {
-    server_.SetValue("/position/latitude-deg", "37.6188056");
-    server_.SetValue("/position/longitude-deg", "-122.3754167");
-    server_.SetValue("/position/altitude-ft", "13");
-    const char* heights[] = {"5000", "10000", "18000", "24000", "30000"};
+    server_.SetValue("/position/latitude-deg", 37.6188056);
+    server_.SetValue("/position/longitude-deg", -122.3754167);
+    server_.SetValue("/position/altitude-ft", 13);
+    const int heights[] = {5000, 10000, 18000, 24000, 30000};
     for (int i = 0; i < 5; ++i) {
       server_.SetValue("/environment/config/aloft/entry[" + std::to_string(i) +
                            "]/" + "elevation-ft",
@@ -55,7 +58,31 @@ class SlowFlightGear {
   }
   int port() const { return server_.port(); }
 
+  // How many times the last property of a weather application has been
+  // written.
+  size_t LastWrites() { return Count(server_.Requests()); }
+
+  // Waits until it has been written more than `before` times, or a few
+  // seconds.
+  void WaitForLastWrite(size_t before) {
+    server_.WaitFor([before](const Requests& requests) {
+      return Count(requests) > before;
+    });
+  }
+
  private:
+  using Requests = std::vector<FakePropertyServer::Request>;
+
+  static size_t Count(const Requests& requests) {
+    size_t count = 0;
+    for (const FakePropertyServer::Request& request : requests) {
+      for (const FakePropertyServer::Write& write : request.writes) {
+        count += write.path == kLastWritten;
+      }
+    }
+    return count;
+  }
+
   FakePropertyServer server_;
 };
 
@@ -73,7 +100,7 @@ class LoadedLibrary {
     fs::copy_file(LibraryUnderTest(), folder_ / kTessmetFileName,
                   fs::copy_options::overwrite_existing);
     std::ofstream(folder_ / "tessmet.cfg")
-        << "host=127.0.0.1\nport=" << port << "\ntimeout_ms=2000\n";
+        << "port=" << port << "\ntimeout_ms=2000\n";
     tessmet_ = std::make_unique<TessmetLibrary>(folder_ / kTessmetFileName);
   }
   ~LoadedLibrary() {
@@ -122,8 +149,11 @@ SimWeather KsfoWeather() {
 }
 
 // One tracking tick that finds a new station: its position, then the
-// station's weather, as the program makes the calls.
-void SwitchStation(Tessmet& tessmet, benchmark::State& state) {
+// station's weather, as the program makes the calls, until the weather has
+// reached FlightGear.
+void SwitchStation(SlowFlightGear& flightgear, Tessmet& tessmet,
+                   benchmark::State& state) {
+  const size_t before = flightgear.LastWrites();
   QuietFrontend frontend;
   HostSettings settings;
   settings.UnlimitedVis = 30;
@@ -137,6 +167,7 @@ void SwitchStation(Tessmet& tessmet, benchmark::State& state) {
       !applied.ok()) {
     state.SkipWithError(applied.error().c_str());
   }
+  flightgear.WaitForLastWrite(before);
 }
 
 void BM_PositionOfOneTick(benchmark::State& state) {
@@ -162,7 +193,7 @@ void BM_FirstStationSwitch(benchmark::State& state) {
       SlowFlightGear flightgear;
       LoadedLibrary library(flightgear.port());
       state.ResumeTiming();
-      SwitchStation(library.tessmet(), state);
+      SwitchStation(flightgear, library.tessmet(), state);
       state.PauseTiming();
     }
     state.ResumeTiming();
@@ -176,8 +207,8 @@ BENCHMARK(BM_FirstStationSwitch)
 void BM_LaterStationSwitch(benchmark::State& state) {
   SlowFlightGear flightgear;
   LoadedLibrary library(flightgear.port());
-  SwitchStation(library.tessmet(), state);
-  for (auto _ : state) SwitchStation(library.tessmet(), state);
+  SwitchStation(flightgear, library.tessmet(), state);
+  for (auto _ : state) SwitchStation(flightgear, library.tessmet(), state);
 }
 BENCHMARK(BM_LaterStationSwitch)
     ->Unit(benchmark::kMillisecond)

@@ -25,8 +25,6 @@ void Apply(std::string_view key, std::string_view value,
   if (value.empty()) return;
   if (key == "window_class") {
     settings.window_class = std::string(value);
-  } else if (key == "host") {
-    settings.host = std::string(value);
   } else if (key == "port") {
     if (const std::optional<int> port = WholeNumber(value, 1, 65535)) {
       settings.port = *port;

@@ -19,9 +19,9 @@ inline constexpr const char* kDefaultWindowClass = "FS98MAIN";
 
 struct SimulatorSettings {
   std::string window_class = kDefaultWindowClass;  // key window_class
-  std::string host = "127.0.0.1";                  // key host, an IP address
-  int port = 5401;                                 // key port, 1 to 65535
-  // Key timeout_ms: how long a connection or one reply may take.
+  // Key port, 1 to 65535: FlightGear's HTTP server on 127.0.0.1.
+  int port = 5400;
+  // Key timeout_ms: how long one request, connecting included, may take.
   std::chrono::milliseconds timeout{500};
 };
 

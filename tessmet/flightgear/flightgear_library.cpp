@@ -1,16 +1,17 @@
 // Tessmet for FlightGear: the entry points of the simulator weather library,
-// answered through FlightGear's property server. Positions are read from
-// /position, weather is written to FlightGear's weather configuration in
-// /environment, with its own METAR-driven updates switched off
-// (flightgear_link.h says how the weather stays written).
+// answered through the JSON interface of FlightGear's HTTP server on
+// 127.0.0.1. Positions are read from /position, weather is written to
+// FlightGear's weather configuration in /environment, with its own
+// METAR-driven updates switched off (flightgear_link.h says how the weather
+// stays written).
 //
 // The interface has no error result, so a position that cannot be read (no
 // FlightGear listening, no answer in time) is NaN, which the program reports
-// as "no simulator position". An update that cannot be sent now reaches
-// FlightGear when it can be reached again.
+// as "no simulator position". An update returns at once: its writes are
+// sent beside the caller (weather_sender.h), and those that cannot be sent
+// now reach FlightGear when it can be reached again.
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <mutex>
 #include <optional>
@@ -28,11 +29,11 @@
 namespace {
 
 namespace fg = vantrel::flightgear;
+using fg::Aloft;
 using fg::PropertyWrite;
 using Writes = std::vector<PropertyWrite>;
 
 constexpr const char* kBoundary = "/environment/config/boundary/entry[0]/";
-constexpr int kAloftEntries = 5;
 constexpr double kMetresPerStatuteMile = 1609.344;
 constexpr double kMetresPerFoot = 0.3048;
 constexpr double kHectopascalsPerInchOfMercury = 33.8638866667;
@@ -49,28 +50,11 @@ constexpr double kColdestCelsius = -56.5;
 
 using vantrel::tessmet_library::LibraryFolder;
 
-std::string Number(double value) {
-  std::array<char, 64> text{};
-  const auto [end, error] =
-      std::to_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc()) return "0";
-  return std::string(text.data(), end);
-}
-
-std::string Number(int32_t value) { return std::to_string(value); }
-
-// The number a Number() text holds, read in any locale; NaN for no number.
-double NumberIn(const std::string& text) {
-  double value = std::nan("");
-  std::from_chars(text.data(), text.data() + text.size(), value);
-  return value;
-}
-
 double Celsius(int32_t fahrenheit) { return (fahrenheit - 32) * 5.0 / 9.0; }
 
 // The temperature as FlightGear holds it.
-std::string Temperature(double celsius) {
-  return Number(std::max(celsius, kColdestCelsius));
+double Temperature(double celsius) {
+  return std::max(celsius, kColdestCelsius);
 }
 
 bool KeepsTemperatureAt(double elevation_ft) {
@@ -91,10 +75,6 @@ double TurbulenceNorm(double turbulence) {
 }
 
 std::string Boundary(const char* name) { return std::string(kBoundary) + name; }
-
-std::string Aloft(int entry) {
-  return "/environment/config/aloft/entry[" + std::to_string(entry) + "]/";
-}
 
 std::string CloudLayer(int layer) {
   return "/environment/clouds/layer[" + std::to_string(layer) + "]/";
@@ -132,13 +112,13 @@ class Simulator {
 
   void Temperatures(const TemperatureLayers& layers, double pressure) {
     temperatures_ = layers;
-    pressure_inhg_ = Number(pressure / kHectopascalsPerInchOfMercury);
+    pressure_inhg_ = pressure / kHectopascalsPerInchOfMercury;
     Writes writes = {
         {Boundary("temperature-degc"), Temperature(layers[0].celsius)},
         {Boundary("pressure-sea-level-inhg"), *pressure_inhg_}};
     // The entries aloft keep their heights until the winds move them.
-    const std::array<double, kAloftEntries> heights = AloftHeights();
-    for (int entry = 0; entry < kAloftEntries; ++entry) {
+    const std::array<double, fg::kAloftEntries> heights = link_.AloftHeights();
+    for (int entry = 0; entry < fg::kAloftEntries; ++entry) {
       if (!std::isnan(heights[entry])) {
         AloftTemperature(writes, entry, heights[entry]);
       }
@@ -152,12 +132,11 @@ class Simulator {
   void AloftWind(Writes& writes, int entry, double elevation, int32_t speed,
                  double direction, double turbulence) {
     const std::string at = Aloft(entry);
-    writes.insert(writes.end(),
-                  {{at + "elevation-ft", Number(elevation)},
-                   {at + "wind-speed-kt", Number(speed)},
-                   {at + "wind-from-heading-deg", Number(direction)},
-                   {at + "turbulence/magnitude-norm",
-                    Number(TurbulenceNorm(turbulence))}});
+    writes.insert(writes.end(), {{at + "elevation-ft", elevation},
+                                 {at + "wind-speed-kt", speed},
+                                 {at + "wind-from-heading-deg", direction},
+                                 {at + "turbulence/magnitude-norm",
+                                  TurbulenceNorm(turbulence)}});
     AloftTemperature(writes, entry, elevation);
   }
 
@@ -179,32 +158,9 @@ class Simulator {
                       Temperature(TemperatureAt(*temperatures_, elevation))});
   }
 
-  // The entries' heights: those this library wrote from its memory, the
-  // others read from FlightGear in one round. NaN where none is known.
-  std::array<double, kAloftEntries> AloftHeights() {
-    std::array<double, kAloftEntries> heights{};
-    std::vector<std::string> unknown;
-    std::vector<int> unknown_entries;
-    for (int entry = 0; entry < kAloftEntries; ++entry) {
-      const std::string path = Aloft(entry) + "elevation-ft";
-      if (const std::optional<std::string> written = link_.Written(path)) {
-        heights[entry] = NumberIn(*written);
-      } else {
-        unknown.push_back(path);
-        unknown_entries.push_back(entry);
-      }
-    }
-    if (unknown.empty()) return heights;
-    const std::vector<double> read = link_.ReadNumbers(std::move(unknown));
-    for (size_t i = 0; i < read.size(); ++i) {
-      heights[unknown_entries[i]] = read[i];
-    }
-    return heights;
-  }
-
   fg::FlightGearLink link_;
   std::optional<TemperatureLayers> temperatures_;
-  std::optional<std::string> pressure_inhg_;
+  std::optional<double> pressure_inhg_;
 };
 
 std::mutex simulator_mutex;
@@ -247,10 +203,9 @@ void Cloud(int layer, int32_t base, int32_t top, double coverage) {
       simulator.link().Write({{at + "coverage", "clear"}});
       return;
     }
-    simulator.link().Write(
-        {{at + "coverage", CoverageWord(coverage)},
-         {at + "elevation-ft", Number(base)},
-         {at + "thickness-ft", Number(std::max(top - base, 0))}});
+    simulator.link().Write({{at + "coverage", CoverageWord(coverage)},
+                            {at + "elevation-ft", base},
+                            {at + "thickness-ft", std::max(top - base, 0)}});
   });
 }
 
@@ -297,8 +252,8 @@ TESSMET_EXPORT void upd_temps(int32_t t0Alt, int32_t t0Deg, int32_t t1alt,
 
 TESSMET_EXPORT void upd_visib(double visibility) {
   UpdateWith([&](Simulator& s) {
-    s.link().Write({{Boundary("visibility-m"),
-                     Number(visibility * kMetresPerStatuteMile)}});
+    s.link().Write(
+        {{Boundary("visibility-m"), visibility * kMetresPerStatuteMile}});
   });
 }
 
@@ -319,10 +274,10 @@ TESSMET_EXPORT void upd_cloud2(int32_t base, int32_t top, double coverage,
 TESSMET_EXPORT void upd_wind0(int32_t, int32_t speed, double direction,
                               double turbulence, int32_t) {
   UpdateWith([&](Simulator& s) {
-    s.link().Write({{Boundary("wind-speed-kt"), Number(speed)},
-                    {Boundary("wind-from-heading-deg"), Number(direction)},
-                    {Boundary("turbulence/magnitude-norm"),
-                     Number(TurbulenceNorm(turbulence))}});
+    s.link().Write(
+        {{Boundary("wind-speed-kt"), speed},
+         {Boundary("wind-from-heading-deg"), direction},
+         {Boundary("turbulence/magnitude-norm"), TurbulenceNorm(turbulence)}});
   });
 }
 
@@ -349,8 +304,8 @@ TESSMET_EXPORT void upd_RainSnow(double level, double kind) {
   const double norm = std::clamp(level / 5, 0.0, 1.0);
   const bool snow = kind == 2;
   UpdateWith([&](Simulator& s) {
-    s.link().Write({{"/environment/rain-norm", Number(snow ? 0.0 : norm)},
-                    {"/environment/snow-norm", Number(snow ? norm : 0.0)}});
+    s.link().Write({{"/environment/rain-norm", snow ? 0.0 : norm},
+                    {"/environment/snow-norm", snow ? norm : 0.0}});
   });
 }
 

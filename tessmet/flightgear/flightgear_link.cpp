@@ -1,8 +1,9 @@
 #include "flightgear_link.h"
 
-#include <charconv>
 #include <cmath>
 #include <utility>
+
+#include "property_json.h"
 
 namespace vantrel::flightgear {
 
@@ -18,77 +19,108 @@ constexpr std::chrono::seconds kRetryPause{5};
 // flight.
 constexpr std::chrono::seconds kPositionShared{1};
 
-std::string MetarUpdatesOff() {
-  return std::string("set ") + kMetarUpdatesPath + " false";
-}
+constexpr const char* kPosition = "/position";
+// Two levels: the entries, and their values.
+constexpr const char* kAloftNodes = "/environment/config/aloft?d=2";
 
-double Number(const std::string& text) {
-  double value = 0;
-  const auto [end, error] =
-      std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end == text.data()) return std::nan("");
-  return value;
-}
+const std::array<const char*, 3> kPositionNames = {
+    "latitude-deg", "longitude-deg", "altitude-ft"};
 
-// FlightGear answers a bool property with "true" or "false"; a number other
-// than 0 is on as well, as FlightGear would take it.
-bool IsOn(const std::string& text) {
-  if (text == "true") return true;
-  const double number = Number(text);
-  return !std::isnan(number) && number != 0;
-}
+std::string ElevationPath(int entry) { return Aloft(entry) + "elevation-ft"; }
 
 }  // namespace
 
+std::string Aloft(int entry) {
+  return "/environment/config/aloft/entry[" + std::to_string(entry) + "]/";
+}
+
 FlightGearLink::FlightGearLink(const SimulatorSettings& settings)
-    : client_(settings.host, settings.port, settings.timeout, kRetryPause,
-              [this] { return TakeOverLines(); }) {}
+    : pause_(kRetryPause),
+      reader_({settings.port, settings.timeout}, pause_),
+      sender_({settings.port, settings.timeout}, pause_) {}
 
 double FlightGearLink::Read(PositionValue which) {
   const auto index = static_cast<size_t>(which);
   if (!position_ || position_->given[index] ||
-      PropertyClient::Clock::now() - position_->taken > kPositionShared) {
-    const std::vector<double> values =
-        ReadNumbers({"/position/latitude-deg", "/position/longitude-deg",
-                     "/position/altitude-ft"});
-    position_ = PositionRound{PropertyClient::Clock::now(),
-                              {values[0], values[1], values[2]}};
+      Clock::now() - position_->taken > kPositionShared) {
+    ReadPosition();
   }
   position_->given[index] = true;
   return position_->values[index];
 }
 
-std::vector<double> FlightGearLink::ReadNumbers(
-    std::vector<std::string> paths) {
-  const size_t count = paths.size();
-  // The switch is read with every round: it costs no extra wait.
-  paths.push_back(kMetarUpdatesPath);
-  const std::optional<std::vector<std::string>> texts = client_.Get(paths);
-  std::vector<double> numbers(count, std::nan(""));
-  if (!texts) return numbers;
-  if (IsOn(texts->back())) client_.Send(TakeOverLines());
-  for (size_t i = 0; i < count; ++i) numbers[i] = Number((*texts)[i]);
-  return numbers;
+// The heights of the entries aloft come with the position while they are
+// not known, so that the temperatures of the weather application that
+// follows need no read of their own.
+void FlightGearLink::ReadPosition() {
+  std::vector<std::string> targets{kPosition};
+  if (!KnowsHeights()) targets.push_back(kAloftNodes);
+  const std::optional<std::vector<nlohmann::json>> answers =
+      ReadRound(std::move(targets));
+  position_ = PositionRound{Clock::now(), {}};
+  position_->values.fill(std::nan(""));
+  if (!answers) return;
+  for (size_t i = 0; i < kPositionNames.size(); ++i) {
+    position_->values[i] = NumberIn(Child((*answers)[0], kPositionNames[i]));
+  }
+  if (answers->size() > 1) TakeHeights((*answers)[1]);
+}
+
+std::array<double, kAloftEntries> FlightGearLink::AloftHeights() {
+  if (!KnowsHeights()) {
+    if (const auto answers = ReadRound({kAloftNodes})) {
+      TakeHeights((*answers)[0]);
+    }
+  }
+  std::array<double, kAloftEntries> heights{};
+  for (int entry = 0; entry < kAloftEntries; ++entry) {
+    const std::optional<nlohmann::json> written =
+        sender_.Written(ElevationPath(entry));
+    heights[entry] = written && written->is_number() ? written->get<double>()
+                     : read_heights_                 ? (*read_heights_)[entry]
+                                                     : std::nan("");
+  }
+  return heights;
 }
 
 void FlightGearLink::Write(const std::vector<PropertyWrite>& writes) {
-  std::vector<std::string> lines{MetarUpdatesOff()};
-  for (const PropertyWrite& write : writes) lines.push_back(SetLine(write));
-  client_.Send(lines);
-  for (const PropertyWrite& write : writes) written_.Remember(write);
+  sender_.Write(writes);
 }
 
-std::optional<std::string> FlightGearLink::Written(
-    std::string_view path) const {
-  return written_.Find(path);
-}
-
-std::vector<std::string> FlightGearLink::TakeOverLines() const {
-  std::vector<std::string> lines{MetarUpdatesOff()};
-  for (const PropertyWrite& write : written_.InOrder()) {
-    lines.push_back(SetLine(write));
+std::optional<std::vector<nlohmann::json>> FlightGearLink::ReadRound(
+    std::vector<std::string> targets) {
+  targets.push_back(kMetarUpdatesPath);
+  std::optional<std::vector<nlohmann::json>> answers = reader_.Round(targets);
+  if (!answers) return std::nullopt;
+  const bool closed = reader_.TakeClosed();
+  if (closed || IsOn(&answers->back())) {
+    // FlightGear's own weather may have moved the entries aloft too.
+    read_heights_.reset();
+    sender_.WriteAllAgain();
   }
-  return lines;
+  // What waited for FlightGear to answer again goes now.
+  sender_.Nudge();
+  answers->pop_back();
+  return answers;
+}
+
+bool FlightGearLink::KnowsHeights() const {
+  if (read_heights_) return true;
+  for (int entry = 0; entry < kAloftEntries; ++entry) {
+    if (!sender_.Written(ElevationPath(entry))) return false;
+  }
+  return true;
+}
+
+void FlightGearLink::TakeHeights(const nlohmann::json& aloft) {
+  if (!aloft.is_object()) return;
+  read_heights_.emplace();
+  for (int entry = 0; entry < kAloftEntries; ++entry) {
+    const nlohmann::json* node =
+        Child(aloft, "entry[" + std::to_string(entry) + "]");
+    (*read_heights_)[entry] =
+        node ? NumberIn(Child(*node, "elevation-ft")) : std::nan("");
+  }
 }
 
 }  // namespace vantrel::flightgear

@@ -11,7 +11,7 @@ void WrittenProperties::Remember(const PropertyWrite& write) {
   writes_.push_back(write);
 }
 
-std::optional<std::string> WrittenProperties::Find(
+std::optional<nlohmann::json> WrittenProperties::Find(
     std::string_view path) const {
   const auto found =
       std::find_if(writes_.begin(), writes_.end(),

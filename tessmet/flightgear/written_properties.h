@@ -7,14 +7,22 @@
 // weather.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "property_client.h"
-
 namespace vantrel::flightgear {
+
+// One property write: the property's path ("/environment/rain-norm",
+// "/environment/clouds/layer[1]/coverage") and its value, a number, a word
+// or a bool, as FlightGear's JSON interface takes it.
+struct PropertyWrite {
+  std::string path;
+  nlohmann::json value;
+  bool operator==(const PropertyWrite&) const = default;
+};
 
 class WrittenProperties {
  public:
@@ -22,7 +30,7 @@ class WrittenProperties {
   void Remember(const PropertyWrite& write);
 
   // The value last written to `path`; nothing when it was never written.
-  std::optional<std::string> Find(std::string_view path) const;
+  std::optional<nlohmann::json> Find(std::string_view path) const;
 
   // Every property's last write, the oldest first.
   const std::vector<PropertyWrite>& InOrder() const { return writes_; }
