@@ -67,7 +67,10 @@ grep -q '^Current Weather for: EGLL' "$scratch/out" || fail "no briefing of EGLL
 vantrelctl apply EGLL >"$scratch/out" 2>/dev/null || fail "vantrelctl apply failed"
 grep -q '^upd_visib ' "$scratch/out" || fail "vantrelctl apply printed no calls"
 grep -q '^upd_visib ' "$user/tessmet.log" || fail "the library's tessmet.log is not in the user's folder"
-vantrelctl use-simulator flightgear >/dev/null || fail "use-simulator flightgear failed"
+vantrelctl use-simulator flightgear >"$scratch/out" || fail "use-simulator flightgear failed"
+# FlightGear's HTTP server on the shipped port, bound to 127.0.0.1.
+grep -q -- '--httpd=5400 --prop:/sim/http/options/listening-port=127.0.0.1:5400' "$scratch/out" ||
+  fail "use-simulator flightgear printed no command line for FlightGear on 127.0.0.1: $(cat "$scratch/out")"
 vantrelctl use-simulator standin >/dev/null || fail "use-simulator standin failed"
 cmp -s "$user/Tessmet.so" "$lib/Tessmet.so" || fail "use-simulator standin did not bring the stand-in back"
 # A relative FILE is taken from the current folder: the user's copy of the
