@@ -52,9 +52,15 @@ class FakePropertyServer {
     int replies_before = 0;     // replies sent before it came
   };
 
+  // Serving from a thread of its own at once, or from StartServing() on:
+  // until then the system takes connections and their requests, and nothing
+  // is answered (a test that forks does so without a second thread).
+  enum class Start { kNow, kLater };
+
   explicit FakePropertyServer(
       Behaviour behaviour = Behaviour::kAnswer,
-      std::chrono::milliseconds reply_delay = std::chrono::milliseconds(0))
+      std::chrono::milliseconds reply_delay = std::chrono::milliseconds(0),
+      Start start = Start::kNow)
       : behaviour_(behaviour), reply_delay_(reply_delay) {
     listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
@@ -70,13 +76,17 @@ class FakePropertyServer {
       throw std::runtime_error("cannot listen on 127.0.0.1");
     }
     port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] { Serve(); });
+    if (start == Start::kNow) StartServing();
   }
 
   ~FakePropertyServer() {
     stop_ = true;
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
     close(listener_);
+  }
+
+  void StartServing() {
+    if (!thread_.joinable()) thread_ = std::thread([this] { Serve(); });
   }
 
   FakePropertyServer(const FakePropertyServer&) = delete;

@@ -28,9 +28,6 @@ WeatherSender::WeatherSender(const HttpServer& server, RetryPause& pause)
   if (handle_) {
     curl_easy_setopt(handle_.get(), CURLOPT_URL,
                      JsonUrl(server_, kWeatherRoot).c_str());
-    curl_easy_setopt(handle_.get(), CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(handle_.get(), CURLOPT_XFERINFOFUNCTION, Progress);
-    curl_easy_setopt(handle_.get(), CURLOPT_XFERINFODATA, this);
   }
   thread_ = std::thread([this] { Run(); });
 }
@@ -80,20 +77,23 @@ std::optional<nlohmann::json> WeatherSender::Written(
   return written_.Find(path);
 }
 
+// Ending, what waits is sent at once, so that a program that applies
+// weather and ends (vantrelctl apply) leaves it with FlightGear.
 void WeatherSender::Run() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     wake_.wait(lock, [this] { return stop_ || nudged_; });
-    if (stop_) return;
     nudged_ = false;
-    if (pause_.Holding() || (waiting_.empty() && !all_again_)) continue;
-    wake_.wait_for(lock, kGathering, [this] { return stop_.load(); });
+    if ((!waiting_.empty() || all_again_) && !pause_.Holding()) {
+      wake_.wait_for(lock, kGathering, [this] { return stop_; });
+      const std::vector<PropertyWrite> writes = TakeNext();
+      lock.unlock();
+      const bool sent = Post(writes);
+      lock.lock();
+      if (!sent) all_again_ = true;
+      continue;
+    }
     if (stop_) return;
-    const std::vector<PropertyWrite> writes = TakeNext();
-    lock.unlock();
-    const bool sent = Post(writes);
-    lock.lock();
-    if (!sent) all_again_ = true;
   }
 }
 
@@ -128,15 +128,10 @@ bool WeatherSender::Post(const std::vector<PropertyWrite>& writes) {
   const bool sent = result == CURLE_OK && status == 200;
   if (sent) {
     pause_.Succeeded();
-  } else if (!stop_) {
+  } else {
     pause_.Failed();
   }
   return sent;
-}
-
-int WeatherSender::Progress(void* sender, curl_off_t, curl_off_t, curl_off_t,
-                            curl_off_t) {
-  return static_cast<WeatherSender*>(sender)->stop_ ? 1 : 0;
 }
 
 }  // namespace vantrel::flightgear

@@ -13,7 +13,6 @@
 // failure: what waits goes with the next call after it.
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -35,8 +34,8 @@ inline constexpr const char* kMetarUpdatesPath =
 class WeatherSender {
  public:
   WeatherSender(const HttpServer& server, RetryPause& pause);
-  // Ends a POST under way at once; what was not sent is lost with the
-  // library.
+  // Sends what waits first, unless within the pause after a failure: the
+  // end waits for FlightGear's answers, each as long as the timeout allows.
   ~WeatherSender();
   WeatherSender(const WeatherSender&) = delete;
   WeatherSender& operator=(const WeatherSender&) = delete;
@@ -59,8 +58,6 @@ class WeatherSender {
   // does.
   std::vector<PropertyWrite> TakeNext();
   bool Post(const std::vector<PropertyWrite>& writes);
-  static int Progress(void* sender, curl_off_t, curl_off_t, curl_off_t,
-                      curl_off_t);
 
   HttpServer server_;
   RetryPause& pause_;
@@ -73,7 +70,7 @@ class WeatherSender {
   std::vector<PropertyWrite> waiting_;
   bool all_again_ = false;
   bool nudged_ = false;
-  std::atomic<bool> stop_{false};
+  bool stop_ = false;
   std::thread thread_;
 };
 

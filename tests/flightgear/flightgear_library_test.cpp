@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -633,6 +634,27 @@ TEST(FlightGearLibraryTest, WeatherAppliedWhileFlightGearIsGoneReachesItLater) {
               1e-3);
   EXPECT_EQ(written.at(kBoundary + "wind-speed-kt"), json(15));
   EXPECT_EQ(written.at("/environment/rain-norm"), json(0.0));
+}
+
+// A program that applies weather and ends at once (vantrelctl apply) leaves
+// the weather with FlightGear: the library sends what waits as it ends. The
+// program is a child of the test; the server answers only after it ended,
+// and finds its request waiting.
+TEST(FlightGearLibraryDeathTest, WeatherOfAProgramThatEndsAtOnceIsSent) {
+  FakePropertyServer server(FakePropertyServer::Behaviour::kAnswer, {},
+                            FakePropertyServer::Start::kLater);
+  FlightGearFolder folder(server.port());
+  EXPECT_EXIT(
+      {
+        TessmetLibrary tessmet(folder.LibraryPath());
+        tessmet.upd_visib(3);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  server.StartServing();
+  const Writes writes = WeatherOf(WaitForWeather(server, 1));
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_EQ(writes[0].path, kBoundary + "visibility-m");
 }
 
 }  // namespace
