@@ -111,8 +111,8 @@ bool WeatherSender::Post(const std::vector<PropertyWrite>& writes) {
   if (!handle_) return false;
   CURL* h = handle_.get();
   const std::string body = PostBody(kWeatherRoot, writes).dump();
-  // No "Expect: 100-continue" before a large body: FlightGear's server does
-  // not answer it.
+  // No "Expect: 100-continue" before a large body: a server that does not
+  // answer it would cost libcurl's wait of a second for nothing.
   curl_slist* list =
       curl_slist_append(nullptr, "Content-Type: application/json");
   if (curl_slist* more = curl_slist_append(list, "Expect:")) list = more;
