@@ -116,4 +116,89 @@ for position in "51.47 -0.46" "-33.95 151.18" "-0.5 -180"; do
     fail "closest $position: exit $status: $err"
 done
 
+# Calls that fail or answer, in a program folder of their own: the exit
+# status, and a pattern each of standard output and standard error must
+# match whole (empty: nothing there). Usage errors end with 2; a file or a
+# station that is not there is an ordinary failure (1). The sample's weather
+# is loaded first, for the briefings; "EMPTY" runs in a folder whose Weather
+# table is empty.
+app=$scratch/app
+mkdir "$app"
+cp "$1" "$app/vantrelctl"
+for file in tolmdb.mdb codes.bin cv98.par; do
+  cp "$(dirname "$1")/$file" "$app/$file"
+done
+cp -r "$app" "$scratch/empty"
+sqlite3 "$scratch/empty/tolmdb.mdb" 'DELETE FROM Weather' || fail "cannot empty the Weather table"
+ctl=$app/vantrelctl
+run load "$sample" --yes
+[ "$status" -eq 0 ] || fail "load --yes of the sample: exit $status: $err"
+[[ $err != *Loaded* ]] ||
+  fail "load without a terminal shows its progress: $(grep -c Loaded <<<"$err") lines"
+while IFS='|' read -r words want_status want_out want_err; do
+  if [[ $words == EMPTY* ]]; then
+    ctl=$scratch/empty/vantrelctl
+    words=${words#EMPTY }
+  else
+    ctl=$app/vantrelctl
+  fi
+  eval "run $words"
+  # shellcheck disable=SC2053 # the wanted texts are patterns
+  if [ "$status" -ne "$want_status" ] || [[ $out != $want_out ]] || [[ $err != $want_err ]]; then
+    fail "'$words': exit $status (not $want_status), output '$out', error '$err'"
+  fi
+done <<'EOF'
+brief EGLL|0|Current Weather for: EGLL *|
+brief egll|0|Current Weather for: EGLL *|
+brief EgLl|0|Current Weather for: EGLL *|
+brief ZZZZ|1||vantrelctl brief: ICAO Weather Station Not Found. ZZZZ is neither a station with weather nor a waypoint code near one.
+EMPTY brief EGLL|1||vantrelctl brief: ICAO Weather Station Not Found. No station has weather stored, EGLL included; load a METAR file first (vantrelctl load FILE).
+apply zzzz|1||*no weather stored for ZZZZ*
+bogus|2||vantrelctl: unknown command "bogus"; the commands are decode, load, closest, *, help *
+build-codes /nonexistent|1||vantrelctl: *nonexistent*
+decode /nonexistent.txt|1||vantrelctl: decode: cannot read "/nonexistent.txt"
+load /nonexistent.txt --yes|1||*/nonexistent.txt*
+coverage /nonexistent.txt|1||vantrelctl: coverage: cannot read "/nonexistent.txt"*
+closest 51.47 -0.46|0|EGLL - *|Weather Engine Active
+decode "$sample" --count|0|27|
+EOF
+
+# Every argument and option is explained in its command's help and in the
+# program's (of which the manual page is made): a line that begins with its
+# name, and the explanation beside it or, for a long name, below it.
+while read -r name option; do
+  for help in "$name --help" "help"; do
+    eval "run $help"
+    grep -A1 -E "^ +${option}( [A-Z]+)?( |$)" <<<"$out" | tr '\n' ' ' |
+      grep -q -E "^ +${option}( [A-Z]+)? +[A-Za-z(]" ||
+      fail "'vantrelctl $help' does not explain $option of $name"
+  done
+done <<'EOF'
+decode FILE
+decode --seed
+decode --count
+load FILE
+load --last
+load --yes
+closest LAT
+closest LON
+build-stations --out
+build-stations --stations
+build-stations --airports
+build-stations --countries
+build-stations --airport-data-js
+build-stations --airport-data
+coverage FILE
+coverage --db
+brief ID
+build-wpt AIRPORTS_JSON
+build-wpt WEATHER_UTIL_DIR
+build-wpt OUTPUT
+build-codes FOLDER
+apply ID
+use-simulator NAME
+download URL
+EOF
+
 exit $((failures > 0))
+

@@ -106,6 +106,7 @@ int RunApply(const std::string& id) {
   const Result<void> changed =
       ChangeStation(id, folder / kDatabaseFileName, {*settings, no_overrides},
                     tessmet, frontend);
+  frontend.Flush();
   if (!changed.ok()) {
     std::cerr << "vantrelctl apply: " << changed.error() << "\n";
     return 1;

@@ -44,10 +44,23 @@ int RunBrief(const std::string& id) {
   const CodeTableRead codes = ReadCodeTable(folder / kCodeTableFileName);
   if (!codes.problem.empty())
     std::cerr << "vantrelctl: " << codes.problem << "\n";
-  std::cout << BuildBriefing(id, BriefingSources{database, codes.table,
-                                                 stations, *settings, frontend})
+  const std::string briefing = BuildBriefing(
+      id,
+      BriefingSources{database, codes.table, stations, *settings, frontend});
+  if (briefing != kStationNotFound) {
+    std::cout << briefing << "\n";
+    return 0;
+  }
+  // The ticker's one sentence, and which of its cases it is.
+  std::cerr << "vantrelctl brief: " << kStationNotFound << " "
+            << (stations.entries.empty()
+                    ? "No station has weather stored, " + id +
+                          " included; load a METAR file first (vantrelctl "
+                          "load FILE)."
+                    : id + " is neither a station with weather nor a "
+                           "waypoint code near one.")
             << "\n";
-  return 0;
+  return 1;
 }
 
 }  // namespace vantrel::ctl

@@ -18,6 +18,7 @@ int RunClosest(double latitude, double longitude) {
   const StationList list = BuildStationList(db, frontend);
   const std::string caption =
       FindClosestStation(list, latitude, longitude, frontend);
+  frontend.Flush();
   if (caption.empty()) {
     std::cerr << "vantrelctl closest: no station with weather\n";
     return 1;

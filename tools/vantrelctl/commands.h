@@ -16,7 +16,8 @@
 namespace vantrel::ctl {
 
 // Prints "vantrelctl: " and the message to standard error; returns the exit
-// status for a usage or input error.
+// status of a command that failed (1; a command line that cannot be read
+// ends with 2).
 int Fail(std::string_view message);
 
 // The program folder's host settings, each key that is missing or cannot be

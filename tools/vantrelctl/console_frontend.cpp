@@ -7,15 +7,39 @@
 
 namespace vantrel::ctl {
 
+namespace {
+
+constexpr std::chrono::seconds kProgressEvery(1);
+
+}  // namespace
+
+ConsoleFrontend::ConsoleFrontend(bool assume_yes)
+    : ConsoleFrontend(assume_yes, ::isatty(STDERR_FILENO) == 1) {}
+
+ConsoleFrontend::ConsoleFrontend(bool assume_yes, bool terminal)
+    : assume_yes_(assume_yes), terminal_(terminal) {}
+
+ConsoleFrontend::~ConsoleFrontend() { Flush(); }
+
 void ConsoleFrontend::ShowStatus(std::string_view text) {
   if (text == last_status_) return;
   last_status_ = text;
-  // One write a line: standard error is unbuffered, and a load shows
-  // hundreds of texts.
+  held_ = true;
+  if (terminal_ && Clock::now() - last_printed_ >= kProgressEvery) {
+    Flush();
+  }
+}
+
+void ConsoleFrontend::Flush() {
+  if (!held_) return;
+  held_ = false;
+  last_printed_ = Clock::now();
+  // One write a line: standard error is unbuffered.
   std::cerr << last_status_ + "\n";
 }
 
 bool ConsoleFrontend::AskYesNo(std::string_view title, std::string_view text) {
+  Flush();
   std::cerr << title << ": " << text << " [y/N] ";
   if (assume_yes_) {
     std::cerr << "y\n";
@@ -39,6 +63,7 @@ bool ConsoleFrontend::AskYesNo(std::string_view title, std::string_view text) {
 
 void ConsoleFrontend::Tell(std::string_view title, std::string_view text,
                            MessageIcon /*icon*/) {
+  Flush();
   std::cerr << title << ": " << text << "\n";
 }
 

@@ -6,6 +6,7 @@
 // --yes).
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "core/frontend.h"
@@ -14,11 +15,21 @@ namespace vantrel::ctl {
 
 class ConsoleFrontend : public Frontend {
  public:
-  explicit ConsoleFrontend(bool assume_yes = false) : assume_yes_(assume_yes) {}
+  using Clock = std::chrono::steady_clock;
 
-  // Prints a status text when it differs from the last one printed: a load
-  // repeats its progress text after every row, and the console keeps each
-  // one on a line of its own.
+  // `terminal`: whether standard error is a terminal (the default asks).
+  explicit ConsoleFrontend(bool assume_yes = false);
+  ConsoleFrontend(bool assume_yes, bool terminal);
+  // The last status text, when it has not been printed: a command's outcome
+  // is told even without a terminal.
+  ~ConsoleFrontend() override;
+  ConsoleFrontend(const ConsoleFrontend&) = delete;
+  ConsoleFrontend& operator=(const ConsoleFrontend&) = delete;
+
+  // A load shows a progress text after every row. On a terminal a text is
+  // printed when a second has passed since the last one printed; a script
+  // or a log gets only the texts a question or a message follows, and the
+  // last one.
   void ShowStatus(std::string_view text) override;
   // Without --yes, reads one line of standard input: a terminal's user or a
   // script that pipes the answer in. Nothing to read (a closed or empty
@@ -27,13 +38,20 @@ class ConsoleFrontend : public Frontend {
   void Tell(std::string_view title, std::string_view text,
             MessageIcon icon) override;
 
+  // Prints the last status text if it is held back: before the command's
+  // own words on standard error, which come after it.
+  void Flush();
+
   // Why the last question was answered No, for the command to tell: the
   // person said so, or nobody could.
   const std::string& why_no() const { return why_no_; }
 
  private:
   bool assume_yes_;
+  bool terminal_;
   std::string last_status_;
+  bool held_ = false;  // last_status_ has not been printed
+  Clock::time_point last_printed_{};
   std::string why_no_;
 };
 

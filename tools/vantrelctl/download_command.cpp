@@ -72,6 +72,7 @@ int RunDownload(const std::string& url) {
     const StopOnSignal stop(cancel);
     const Result<DownloadedWeather> result =
         console.session().Download(command);
+    console.frontend().Flush();
     ok = result.ok();
     if (ok && !result.value().note.empty()) {
       std::cerr << "vantrelctl download: note: " << result.value().note << "\n";

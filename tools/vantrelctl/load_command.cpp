@@ -15,6 +15,7 @@ int RunLoad(const std::filesystem::path& file, bool last, bool yes) {
   const LoadResult result = console.session().Load(
       last ? LoadCommand::LastWeather()
            : LoadCommand::ChosenFile(std::filesystem::absolute(file)));
+  console.frontend().Flush();
   if (result.outcome == LoadOutcome::kFailed) {
     std::cerr << "vantrelctl load: " << result.reason;
     if (!result.error.empty()) std::cerr << " (" << result.error << ")";
