@@ -35,7 +35,8 @@ class PulseAudioSink : public AudioSink {
       return SpeechStatus::Failed(
           std::string("no sound output: the sound server (PulseAudio, or "
                       "PipeWire's PulseAudio service) cannot be reached: ") +
-          pa_strerror(error));
+              pa_strerror(error),
+          SpeechProblem::kSoundServer);
     }
     return SpeechStatus::Done();
   }

@@ -65,10 +65,14 @@ SpeechStatus SpeechControl::Load(const std::string& id,
     return SpeechStatus::Failed("a character \"" + id + "\" is already loaded");
   }
   const Result<VoiceSettings> settings = ReadCharacterFile(file);
-  if (!settings.ok()) return SpeechStatus::Failed(settings.error());
+  if (!settings.ok()) {
+    return SpeechStatus::Failed(settings.error(),
+                                SpeechProblem::kCharacterFile);
+  }
   EngineVoice voice;
   if (SpeechStatus found = FindVoice(settings.value(), &voice); !found.ok()) {
-    return SpeechStatus::Failed(file.string() + ": " + found.reason());
+    return SpeechStatus::Failed(file.string() + ": " + found.reason(),
+                                found.problem());
   }
   characters_.emplace(
       id, std::make_unique<SpeechCharacter>(std::move(voice), speaker_.get()));

@@ -99,8 +99,9 @@ SpeechStatus StartSpeechEngine() {
     status = espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr);
   }
   if (status != ENS_OK) {
-    return SpeechStatus::Failed("the espeak-ng speech engine cannot start: " +
-                                StatusText(status));
+    return SpeechStatus::Failed(
+        "the espeak-ng speech engine cannot start: " + StatusText(status),
+        SpeechProblem::kVoice);
   }
   espeak_SetSynthCallback(CollectSamples);
   engine.sample_rate = espeak_ng_GetSampleRate();
@@ -122,14 +123,16 @@ SpeechStatus FindVoice(const VoiceSettings& settings, EngineVoice* voice) {
   }
   const espeak_VOICE* found = FindByLanguage(settings.language);
   if (found == nullptr) {
-    return SpeechStatus::Failed("espeak-ng has no voice for the language \"" +
-                                settings.language + "\"");
+    return SpeechStatus::Failed(
+        "espeak-ng has no voice for the language \"" + settings.language + "\"",
+        SpeechProblem::kVoice);
   }
   voice->name = found->identifier;
   if (!settings.variant.empty()) {
     if (!HasVariant(settings.variant)) {
-      return SpeechStatus::Failed("espeak-ng has no voice variant \"" +
-                                  settings.variant + "\"");
+      return SpeechStatus::Failed(
+          "espeak-ng has no voice variant \"" + settings.variant + "\"",
+          SpeechProblem::kVoice);
     }
     voice->name += "+" + settings.variant;
   }

@@ -45,6 +45,29 @@ SpeechStatus RunVoiceTest(std::unique_ptr<SpeechControl>* control,
   return status;
 }
 
+std::string VoiceTestMessage(const SpeechStatus& failed) {
+  std::string text =
+      "There was an error running this test: " + failed.reason() + ".\n\n";
+  switch (failed.problem()) {
+    case SpeechProblem::kSoundServer:
+      return text +
+             "Start the desktop's sound server (PulseAudio, or PipeWire's "
+             "PulseAudio service), make sure the volume of your speakers is "
+             "turned up, then try this test again.";
+    case SpeechProblem::kVoice:
+      return text +
+             "Install espeak-ng's voices (the Debian package espeak-ng-data), "
+             "or name in mike.acs a language that \"espeak-ng --voices\" "
+             "lists, then try this test again.";
+    case SpeechProblem::kCharacterFile:
+    case SpeechProblem::kOther:
+      break;
+  }
+  return text +
+         "Please make sure this file is being run from the Corvane 99 folder, "
+         "where mike.acs names the voice of the character.";
+}
+
 void EndVoiceTest(std::unique_ptr<SpeechControl>* control) {
   if (*control == nullptr) return;
   (*control)->Disconnect();

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "voice/audio_sink.h"
@@ -29,5 +30,12 @@ SpeechStatus RunVoiceTest(std::unique_ptr<SpeechControl>* control,
 
 // Disconnects and releases the control in `*control`, if any.
 void EndVoiceTest(std::unique_ptr<SpeechControl>* control);
+
+// The message a failed test shows: the host product's first sentence with the
+// reason, then what to do about it on this computer (start the sound server,
+// install the language's voice), and the host product's advice on the folder
+// where it still applies (the character file is looked for there). Its
+// advice to run Talkset.exe has no counterpart here and is left out.
+std::string VoiceTestMessage(const SpeechStatus& failed);
 
 }  // namespace vantrel::voice

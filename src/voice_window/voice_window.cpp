@@ -82,14 +82,11 @@ void VoiceWindow::RunTest() {
   const SpeechStatus status =
       RunVoiceTest(&agent_, program_folder_, make_sink_);
   if (status.ok()) return;
-  // The message's text is the one the host product always showed; the
-  // reason goes in its details, where a user who started the program from
-  // the menu can read it, and to standard error for a terminal.
+  // The reason and what to do about it in the message's own text, where a
+  // user who started the program from the menu reads it; the reason alone
+  // in its details and on standard error for a terminal.
   std::fprintf(stderr, "voice: %s\n", status.reason().c_str());
-  tell_(this, kTitle,
-        QStringLiteral("There was an error running this test. Please make sure "
-                       "this file is being run from the Corvane 99 folder. "
-                       "Also try running Talkset.exe in this same folder."),
+  tell_(this, kTitle, QString::fromStdString(VoiceTestMessage(status)),
         QString::fromStdString(status.reason()));
 }
 

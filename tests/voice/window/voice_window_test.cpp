@@ -28,10 +28,7 @@ using ::testing::HasSubstr;
 using testing::Recording;
 using testing::RecordingSinks;
 
-const char kError[] =
-    "There was an error running this test. Please make sure this file is "
-    "being run from the Corvane 99 folder. Also try running Talkset.exe in "
-    "this same folder.";
+const char kError[] = "There was an error running this test: ";
 
 class VoiceWindowTest : public ::testing::Test {
  protected:
@@ -117,25 +114,36 @@ TEST_F(VoiceWindowTest, APressSpeaksTheSentence) {
   EXPECT_LT(seconds, 20);
 }
 
-// The message keeps its text; its details say what is wrong.
+// The message's own text says what is wrong and what to do here; the
+// host product's advice on the folder stays where it applies, its Talkset.exe
+// nowhere. The details keep the reason.
 TEST_F(VoiceWindowTest, APressWithoutAGoodCharacterFileTellsTheError) {
   const struct {
     const char* content;  // of mike.acs; none for no file
     const char* reason;
+    const char* to_do;
   } cases[] = {
-      {nullptr, "cannot read"},
-      {"mike\n", "line 1: not a \"key = value\" line"},
+      {nullptr, "cannot read", "run from the Corvane 99 folder"},
+      {"mike\n", "line 1: not a \"key = value\" line",
+       "run from the Corvane 99 folder"},
       {"# mike\nlanguage = en-us\nrate = 2000\n",
-       "line 3: rate must be a whole number from 80 to 450"},
-      {"language = xx-zz\n", "has no voice for the language \"xx-zz\""},
+       "line 3: rate must be a whole number from 80 to 450",
+       "run from the Corvane 99 folder"},
+      {"language = xx-zz\n", "has no voice for the language \"xx-zz\"",
+       "Install espeak-ng's voices (the Debian package espeak-ng-data)"},
   };
-  for (const auto& [content, reason] : cases) {
+  for (const auto& [content, reason, to_do] : cases) {
     if (content != nullptr) std::ofstream(folder_ / "mike.acs") << content;
     told_.clear();
     details_.clear();
     Button()->click();
     ASSERT_EQ(told_.size(), 1u) << (content ? content : "no file");
-    EXPECT_EQ(told_[0], QString("Voice Test|") + kError);
+    const std::string told = told_[0].toStdString();
+    EXPECT_THAT(told,
+                ::testing::StartsWith(std::string("Voice Test|") + kError));
+    EXPECT_THAT(told, HasSubstr(reason));
+    EXPECT_THAT(told, HasSubstr(to_do));
+    EXPECT_THAT(told, ::testing::Not(HasSubstr("Talkset")));
     EXPECT_THAT(details_[0], HasSubstr(reason));
     EXPECT_THAT(details_[0], HasSubstr("mike.acs"));
     EXPECT_TRUE(window_->isVisible());
@@ -159,7 +167,11 @@ TEST_F(VoiceWindowTest, APressWithoutASoundServerSaysSo) {
     qputenv("PULSE_SERVER", server);
   }
   ASSERT_EQ(told_.size(), 1u);
-  EXPECT_EQ(told_[0], QString("Voice Test|") + kError);
+  const std::string told = told_[0].toStdString();
+  EXPECT_THAT(told, ::testing::StartsWith(std::string("Voice Test|") + kError));
+  EXPECT_THAT(told, HasSubstr("the sound server"));
+  EXPECT_THAT(told, HasSubstr("Start the desktop's sound server"));
+  EXPECT_THAT(told, ::testing::Not(HasSubstr("Corvane 99 folder")));
   EXPECT_THAT(details_[0], HasSubstr("the sound server"));
 }
 
