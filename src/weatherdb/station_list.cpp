@@ -79,7 +79,6 @@ double GridDistance(double latitude_a, double latitude_b, double longitude_a,
 
 std::string FindClosestStation(const StationList& list, double latitude,
                                double longitude, Frontend& frontend) {
-  frontend.ShowStatus("Weather Engine Active");
   double best = 100000.0;
   double best_squared = best * best;
   const StationEntry* chosen = nullptr;
@@ -96,6 +95,7 @@ std::string FindClosestStation(const StationList& list, double latitude,
     }
   }
   if (chosen == nullptr || chosen->ID.size() < 2) return {};
+  frontend.ShowStatus("Weather Engine Active");
   return chosen->ID + " - " + chosen->Name;
 }
 

@@ -51,7 +51,8 @@ double GridDistance(double latitude_a, double latitude_b, double longitude_a,
 // The caption "ID - Name" of the station closest to the position, or an empty
 // text when the list is empty or the closest station's ID has fewer than two
 // characters. Of two equally distant stations the earlier one in the list
-// wins. Shows "Weather Engine Active".
+// wins. Shows "Weather Engine Active" when it found a station: with none
+// there is no weather to apply, and the line keeps what says why.
 std::string FindClosestStation(const StationList& list, double latitude,
                                double longitude, Frontend& frontend);
 

@@ -52,10 +52,11 @@ TEST(FindClosestStationTest, PicksTheNearestAndTheEarlierOnATie) {
 TEST(FindClosestStationTest, EmptyTextForNoStationOrAOneCharacterId) {
   RecordingFrontend frontend;
   EXPECT_EQ(FindClosestStation(StationList{}, 0, 0, frontend), "");
-  EXPECT_EQ(frontend.LastStatus(), "Weather Engine Active");
   const StationList list = ListOf(
       {{"X", 0, 0, "Short", "", ""}, {"KATL", 33.6, -84.4, "Atlanta", "", ""}});
   EXPECT_EQ(FindClosestStation(list, 0.1, 0.1, frontend), "");
+  // No weather to apply: the engine is not said to be active.
+  EXPECT_EQ(frontend.LastStatus(), "");
 }
 
 TEST(FindClosestStationTest, MoreThan32767StationsAreSearched) {
