@@ -18,7 +18,8 @@ class Frontend {
  public:
   virtual ~Frontend() = default;
 
-  // Replaces the text of the one status line.
+  // A text for the one status line. The desktop program keeps a failure's
+  // reason there a while against routine texts (program/status_line.h).
   virtual void ShowStatus(std::string_view text) = 0;
 
   // Asks a question with Yes and No buttons; true for Yes.

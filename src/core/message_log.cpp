@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <ctime>
 
 #include "core/file_replacement.h"
+#include "core/local_time.h"
 #include "core/text_lines.h"
 
 namespace vantrel {
@@ -23,17 +23,6 @@ std::string OneLine(std::string_view text) {
     if (c == '\r' || c == '\n' || c == '\t') c = ' ';
   }
   return line;
-}
-
-std::string LocalTimeNow() {
-  const std::time_t now =
-      std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[32];
-  const size_t length =
-      std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-  return std::string(text, length);
 }
 
 // Appends to a plain file only: a named pipe in the file's place would hold
@@ -56,7 +45,8 @@ bool AppendToPlainFile(const std::filesystem::path& file,
 std::string LogLine(std::string_view what, std::string_view text,
                     std::string_view detail) {
   std::string line =
-      LocalTimeNow() + "\t" + OneLine(what) + "\t" + OneLine(text);
+      LocalTime(std::chrono::system_clock::now(), "%Y-%m-%d %H:%M:%S") + "\t" +
+      OneLine(what) + "\t" + OneLine(text);
   if (!detail.empty()) line += "\t" + OneLine(detail);
   return line;
 }

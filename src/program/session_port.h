@@ -25,7 +25,11 @@ struct WeatherEnd {
   bool busy = false;
   // The status line's tool tip: why the command failed, in the system's own
   // words (empty once one went through); nothing leaves the tip as it is.
+  // It belongs to the text the command left on the line.
   std::optional<std::string> tip;
+  // A download that went through: what the line said of it ("Downloaded 26
+  // stations from LINK at 20:31"); empty when it failed.
+  std::string done;
 };
 
 class SessionPort : public Frontend {

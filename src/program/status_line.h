@@ -5,9 +5,10 @@
 // Active", "Loading Weather.", "Switching stations") say that all is well;
 // a job's texts (progress, "Downloading METAR File", what it did) say what
 // runs; every other text is a failure's reason. A failure stays on the line
-// until a job's text or another failure replaces it; a routine text does so
-// only once the failure has been there a minute, so that the 30-second tick
-// does not wipe a reason before it is read. A command the window refused
+// until a job's text or another failure replaces it, or the user gives a
+// weather command; a routine text does so only once the failure has been
+// there a minute, so that the 30-second tick does not wipe a reason before
+// it is read. A command the window refused
 // while a job runs shows for a while over the line, after which the running
 // job's text comes back.
 //
@@ -50,6 +51,20 @@ class StatusLine {
   // then the line comes back as the job left it meanwhile.
   void Refuse(std::string_view text, std::string_view detail,
               Clock::time_point now, Clock::duration hold);
+
+  // The detail of the text on the line, told after it (a command's end
+  // says why it failed); empty takes the detail away. Returns that text.
+  const std::string& Explain(std::string_view detail) {
+    line_.detail = detail;
+    return line_.text;
+  }
+
+  // A load or a download has been asked for: a failure on the line has been
+  // answered, and the command's texts replace it, routine ones too.
+  void Answered() { line_.weight = StatusWeight::kJob; }
+
+  // The job a refusal was about has ended: its outcome shows at once.
+  void EndRefusal() { refusal_.reset(); }
 
   // What the line shows at `now`.
   const Entry& Shown(Clock::time_point now) const;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "briefing/briefing.h"
+#include "core/local_time.h"
 #include "program/keypad.h"
 #include "simweather/change_station.h"
 #include "weatherdb/code_table_builder.h"
@@ -21,6 +22,13 @@ namespace {
 std::string TipOf(const std::string& reason, const std::string& note) {
   if (note.empty()) return reason;
   return reason + "; " + note;
+}
+
+// A download that went through, for the status line.
+std::string DownloadedText(size_t stations, const std::string& link) {
+  return "Downloaded " + std::to_string(stations) +
+         (stations == 1 ? " station from " : " stations from ") + link +
+         " at " + LocalTime(std::chrono::system_clock::now(), "%H:%M");
 }
 
 }  // namespace
@@ -48,6 +56,7 @@ struct WeatherSession::LoadEnd {
   bool track = false;           // a tracking step follows
   WeatherEnd report;
   std::string note;  // what was left out of a downloaded document
+  std::string done;  // what a download that went through says
 };
 
 WeatherSession::WeatherSession(SessionSetup setup)
@@ -115,6 +124,7 @@ void WeatherSession::Ended(const std::optional<WeatherEnd>& end) {
   --jobs_;
   if (end) {
     weather_running_ = false;
+    if (end->download) download_running_ = false;
     setup_.port.WeatherEnded(*end);
   }
   setup_.port.WorkEnded();
@@ -137,8 +147,9 @@ bool WeatherSession::LoadWeather(LoadCommand command) {
 bool WeatherSession::GetMetar(DownloadCommand command) {
   if (weather_running_ || ended_) return false;
   weather_running_ = true;
+  download_running_ = true;
   ++jobs_;
-  const WeatherEnd stopped_end{true, false, std::nullopt};
+  const WeatherEnd stopped_end{true, false, std::nullopt, {}};
   fetcher_.Post(Counted(
       [this, command = std::move(command),
        stopped_end](const CancelToken& cancel) -> std::optional<WeatherEnd> {
@@ -148,7 +159,7 @@ bool WeatherSession::GetMetar(DownloadCommand command) {
         if (!fetched.ok()) {
           const bool busy = fetched.kind() == ErrorKind::kBusy;
           if (busy) setup_.port.ShowStatus(kDownloadErrorText);
-          return WeatherEnd{true, busy, fetched.error()};
+          return WeatherEnd{true, busy, fetched.error(), {}};
         }
         // A std::function is copied, a lock and a part file are not.
         auto document =
@@ -189,6 +200,12 @@ WeatherSession::LoadEnd WeatherSession::LoadFile(const LoadCommand& command,
   end.track = result.outcome != LoadOutcome::kCancelled &&
               result.outcome != LoadOutcome::kFailed &&
               result.outcome != LoadOutcome::kRefused;
+  // Without a station there is no weather to apply: the load's reason stays
+  // on the line, and the Closest line names no station.
+  if (end.track && load_.station_list.entries.empty()) {
+    end.track = false;
+    setup_.port.Deliver([this] { setup_.port.ShowClosest({}); });
+  }
   return end;
 }
 
@@ -207,6 +224,7 @@ WeatherSession::LoadEnd WeatherSession::LoadDownload(
   if (finished.ok()) {
     end.note = finished.value().note;
     end.report.tip = end.note;
+    end.done = DownloadedText(load_.station_list.entries.size(), command.link);
   } else {
     end.report.tip = finished.error();
   }
@@ -230,6 +248,9 @@ WeatherEnd WeatherSession::LoadThenTrack(const LoadEnd& end) {
     if (!step.ok() && report.download) {
       setup_.port.ShowStatus(kDownloadErrorText);
       report.tip = TipOf(step.error(), end.note);
+    } else if (!end.done.empty()) {
+      setup_.port.ShowStatus(end.done);
+      report.done = end.done;
     }
   }
   return report;

@@ -91,6 +91,8 @@ class WeatherSession {
 
   // A load or a download has been asked for and has not yet ended.
   bool WeatherCommandRunning() const { return weather_running_; }
+  // The same for a download.
+  bool DownloadRunning() const { return download_running_; }
   // No work is queued or running, and what it reported has been delivered.
   bool Idle() const { return jobs_ == 0; }
 
@@ -143,6 +145,7 @@ class WeatherSession {
   std::atomic<int> jobs_{0};
   // The commands' thread's.
   bool weather_running_ = false;
+  bool download_running_ = false;
   bool ended_ = false;
   std::atomic<bool> tick_waiting_{false};
   // Last: they end first, so no work outlives what it uses.

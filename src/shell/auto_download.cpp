@@ -2,7 +2,11 @@
 
 #include <QLabel>
 #include <QPalette>
+#include <algorithm>
+#include <chrono>
 #include <string>
+
+#include "core/local_time.h"
 
 namespace vantrel {
 
@@ -10,6 +14,7 @@ AutoDownload::AutoDownload(Tolm& main) : main_(main) {
   main_.SetDownloadWindowOpener([this] { Open(); });
   main_.SetMinuteTick([this] { MinuteTick(); });
   main_.SetDownloadEnded([this](const WeatherEnd& end) { DownloadEnded(end); });
+  ShowScheduleInTip();
 }
 
 AutoDownload::~AutoDownload() {
@@ -29,12 +34,15 @@ void AutoDownload::Open() {
   }
   ShowRunning();
   window_->exec();
+  // Its buttons may have changed the schedule.
+  ShowScheduleInTip();
 }
 
 void AutoDownload::MinuteTick() {
   if (CountMinute(state_, main_.CheckInterval()) && !StartDownload(true)) {
     KeepCountOfRefusedFetch(state_, main_.CheckInterval());
   }
+  ShowScheduleInTip();
 }
 
 void AutoDownload::ShowScheduleOn(bool on) {
@@ -56,10 +64,15 @@ bool AutoDownload::StartDownload(bool scheduled) {
   auto stop = std::make_shared<CancelToken>();
   if (!main_.session().GetMetar(DownloadCommand{
           window_ ? window_->Link(state_.SelectedLink) : "", fetch_, stop})) {
-    main_.frontend().ShowNow(kDownloadErrorText, kRefusalShowing);
-    main_.ShowStatusTip("a load or a download was still running");
+    constexpr const char* kWhy = "a load or a download was still running";
+    main_.frontend().ShowRefusal(kDownloadErrorText, kWhy,
+                                 main_.refusal_showing());
+    last_download_ = "A download was refused at " +
+                     LocalTime(std::chrono::system_clock::now(), "%H:%M") +
+                     ": " + kWhy + ".";
     return false;
   }
+  main_.frontend().WeatherJobAsked();
   stop_ = std::move(stop);
   scheduled_ = scheduled;
   ShowRunning();
@@ -74,6 +87,37 @@ void AutoDownload::DownloadEnded(const WeatherEnd& end) {
   if (scheduled_ && end.busy) {
     KeepCountOfRefusedFetch(state_, main_.CheckInterval());
   }
+  last_download_ =
+      !end.done.empty()
+          ? end.done
+          : "The last download failed at " +
+                LocalTime(std::chrono::system_clock::now(), "%H:%M") + ": " +
+                end.tip.value_or("it was stopped");
+  ShowScheduleInTip();
+}
+
+std::string AutoDownload::ScheduleTip(const DownloadState& state,
+                                      int16_t check_interval,
+                                      std::chrono::system_clock::time_point now,
+                                      const std::string& last_download) {
+  std::string tip;
+  if (!state.AutoDownload) {
+    tip = "The download schedule is off; click to open the download window.";
+  } else {
+    const int due = std::max(1, check_interval - state.MinuteCounter);
+    tip = "The download schedule is on: a fetch every " +
+          std::to_string(check_interval) + " minutes, the next in " +
+          std::to_string(due) + (due == 1 ? " minute" : " minutes") +
+          " (about " + LocalTime(now + std::chrono::minutes(due), "%H:%M") +
+          ").";
+  }
+  return last_download.empty() ? tip : tip + "\n" + last_download;
+}
+
+void AutoDownload::ShowScheduleInTip() {
+  main_.AutoLabel()->setToolTip(QString::fromStdString(
+      ScheduleTip(state_, main_.CheckInterval(),
+                  std::chrono::system_clock::now(), last_download_)));
 }
 
 void AutoDownload::ShowRunning() {

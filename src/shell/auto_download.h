@@ -6,10 +6,13 @@
 // Each download has a stop of its own ("Deactivate", the download window's
 // close box) beside the session's, which Exit and the main window's close box
 // set for all the work. The status line says when a download failed or was
-// refused; its tool tip says why, and what was left out of a document that
-// was loaded.
+// refused, with why in its tool tip, and when one went through: how many
+// stations, from which link, at what time, with what was left out of the
+// document in the tool tip. The "Auto" label's tool tip says whether the
+// schedule runs, when the next fetch is due and how the last one went.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +32,14 @@ class AutoDownload final : public DownloadHost {
   ~AutoDownload() override;
   AutoDownload(const AutoDownload&) = delete;
   AutoDownload& operator=(const AutoDownload&) = delete;
+
+  // The "Auto" label's tool tip: whether the schedule runs, and when the
+  // next fetch is due, `now` being the time; then how the last download
+  // went.
+  static std::string ScheduleTip(const DownloadState& state,
+                                 int16_t check_interval,
+                                 std::chrono::system_clock::time_point now,
+                                 const std::string& last_download);
 
   // Opens the download window, made at the first opening, modally.
   void Open();
@@ -55,6 +66,7 @@ class AutoDownload final : public DownloadHost {
   bool StartDownload(bool scheduled);
   void DownloadEnded(const WeatherEnd& end);
   void ShowRunning();
+  void ShowScheduleInTip();
 
   Tolm& main_;
   DownloadState state_;
@@ -62,7 +74,8 @@ class AutoDownload final : public DownloadHost {
   std::unique_ptr<DownloadWindow> window_;
   // The stop of the download under way; null when none runs.
   std::shared_ptr<CancelToken> stop_;
-  bool scheduled_ = false;  // the download under way came from the schedule
+  bool scheduled_ = false;     // the download under way came from the schedule
+  std::string last_download_;  // how the last download went, and when
 };
 
 }  // namespace vantrel

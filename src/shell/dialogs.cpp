@@ -58,4 +58,17 @@ std::optional<std::filesystem::path> QtDialogs::ChooseWeatherFile(
   return std::filesystem::path(chosen.toStdString());
 }
 
+void LoggedDialogs::Tell(std::string_view title, std::string_view text,
+                         MessageIcon icon) {
+  log_.Add("Message", std::string(title) + ": " + std::string(text));
+  shown_->Tell(title, text, icon);
+}
+
+bool LoggedDialogs::AskYesNo(std::string_view title, std::string_view text) {
+  const bool yes = shown_->AskYesNo(title, text);
+  log_.Add("Question", std::string(title) + ": " + std::string(text),
+           yes ? "answered Yes" : "answered No");
+  return yes;
+}
+
 }  // namespace vantrel

@@ -5,10 +5,12 @@
 
 #include <QString>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string_view>
 
 #include "core/frontend.h"
+#include "core/message_log.h"
 
 class QWidget;
 
@@ -46,6 +48,26 @@ class QtDialogs final : public Dialogs {
 
  private:
   QWidget* parent_;
+};
+
+// Any dialogs, each message box and question put in the message log as it
+// is shown, with the answer given.
+class LoggedDialogs final : public Dialogs {
+ public:
+  LoggedDialogs(std::unique_ptr<Dialogs> shown, MessageLog& log)
+      : shown_(std::move(shown)), log_(log) {}
+
+  void Tell(std::string_view title, std::string_view text,
+            MessageIcon icon) override;
+  bool AskYesNo(std::string_view title, std::string_view text) override;
+  std::optional<std::filesystem::path> ChooseWeatherFile(
+      const std::filesystem::path& folder) override {
+    return shown_->ChooseWeatherFile(folder);
+  }
+
+ private:
+  std::unique_ptr<Dialogs> shown_;
+  MessageLog& log_;
 };
 
 // Text of the core (UTF-8, or Latin-1 bytes from a METAR file) for a widget.

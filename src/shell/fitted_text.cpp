@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTextLayout>
 
 namespace vantrel {
 
@@ -14,8 +15,7 @@ namespace {
 
 constexpr double kSmallestPoints = 6.0;
 constexpr double kPointStep = 0.25;
-// The tool tip this unit gave a label: the text too long for it.
-constexpr const char* kWholeTextTip = "vantrelWholeTextTip";
+constexpr int kMostLines = 2;
 
 QStyleOptionButton ButtonOption(const QAbstractButton& button) {
   QStyleOptionButton option;
@@ -45,6 +45,32 @@ QRect LabelRoom(const QLabel& label) {
     if (align & Qt::AlignBottom) room.setBottom(room.bottom() - indent);
   }
   return room;
+}
+
+// Whether `text` word-wrapped into `room` takes at most two lines that fit
+// its height.
+bool FitsOnTwoLines(const QString& text, const QFont& font, const QRect& room) {
+  const QFontMetrics metrics(font);
+  const QRect needed = metrics.boundingRect(
+      QRect(0, 0, room.width(), metrics.lineSpacing() * (kMostLines + 1)),
+      Qt::TextWordWrap, text);
+  return needed.width() <= room.width() && needed.height() <= room.height() &&
+         needed.height() <
+             metrics.lineSpacing() * kMostLines + metrics.height();
+}
+
+// The first line of `text` as it wraps in `width`, and the rest cut to
+// `width` with "…".
+QString CutToTwoLines(const QString& text, const QFont& font, int width) {
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  QTextLine first = layout.createLine();
+  first.setLineWidth(width);
+  layout.endLayout();
+  const int length = first.isValid() ? first.textLength() : 0;
+  return text.left(length).trimmed() + "\n" +
+         QFontMetrics(font).elidedText(text.mid(length).trimmed(),
+                                       Qt::ElideRight, width);
 }
 
 }  // namespace
@@ -101,40 +127,53 @@ void FitCaptions(QWidget& window, const std::vector<QWidget*>& controls) {
   }
 }
 
-bool FittedLabel::TextFits() const {
-  return QFontMetrics(font()).horizontalAdvance(text()) <=
-         LabelRoom(*this).width();
+FittedLabel::Fitting FittedLabel::Fit() const {
+  const QRect room = LabelRoom(*this);
+  Fitting fitting{font()};
+  if (QFontMetrics(font()).horizontalAdvance(text()) <= room.width()) {
+    return fitting;
+  }
+  fitting.two_lines = true;
+  for (double points = font().pointSizeF(); points >= kSmallestPoints;
+       points -= kPointStep) {
+    fitting.font.setPointSizeF(points);
+    if (FitsOnTwoLines(text(), fitting.font, room)) return fitting;
+  }
+  fitting.whole = false;
+  return fitting;
 }
 
 void FittedLabel::paintEvent(QPaintEvent* event) {
-  if (TextFits()) {
+  const Fitting fitting = Fit();
+  if (!fitting.two_lines) {
     QLabel::paintEvent(event);
     return;
   }
-  // The frame as the label draws it, then the text cut to the room, drawn
-  // as the label draws its own.
+  // The frame as the label draws it, then the two lines in the room, drawn
+  // as the label draws its own text.
   QFrame::paintEvent(event);
   QPainter painter(this);
+  painter.setFont(fitting.font);
   const QRect room = LabelRoom(*this);
-  const QString shown =
-      QFontMetrics(font()).elidedText(text(), Qt::ElideRight, room.width());
+  const QString shown = fitting.whole
+                            ? text()
+                            : CutToTwoLines(text(), fitting.font, room.width());
   const int flags =
       static_cast<int>(QStyle::visualAlignment(layoutDirection(), alignment()));
-  style()->drawItemText(&painter, room, flags, palette(), isEnabled(), shown,
-                        foregroundRole());
+  style()->drawItemText(&painter, room, flags | Qt::TextWordWrap, palette(),
+                        isEnabled(), shown, foregroundRole());
 }
 
-void SetFittedText(QLabel& label, const QString& text) {
+QString SetFittedText(QLabel& label, const QString& text,
+                      const QString& detail) {
   label.setText(text);
   const auto* fitted = dynamic_cast<const FittedLabel*>(&label);
-  if (fitted == nullptr) return;
-  if (!fitted->TextFits()) {
-    label.setToolTip(text);
-    label.setProperty(kWholeTextTip, text);
-  } else if (label.toolTip() == label.property(kWholeTextTip).toString()) {
-    label.setToolTip(QString());
-    label.setProperty(kWholeTextTip, QString());
+  QString tip = detail;
+  if (fitted != nullptr && !fitted->TextFits()) {
+    tip = detail.isEmpty() ? text : text + "\n" + detail;
   }
+  label.setToolTip(tip);
+  return tip;
 }
 
 }  // namespace vantrel

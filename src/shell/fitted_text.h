@@ -1,9 +1,10 @@
 // Captions and status texts that fit their places. The windows were drawn
 // with fonts this platform may not have, and the faces that stand in for
 // them are often wider: a caption is measured in the room its control gives
-// it, the font is made as small as it must be for every caption to show
-// whole, and a status text too long for its line ends in "…" with the whole
-// text in the line's tool tip.
+// it, and the font is made as small as it must be for every caption to show
+// whole. A status text too long for its line goes on two lines of the same
+// room in a font as small as it must be (6 points at the least); one still
+// too long ends in "…", with the whole text in the line's tool tip.
 #pragma once
 
 #include <QLabel>
@@ -29,22 +30,34 @@ bool CaptionFits(const QWidget& control);
 // fits; 6 points at the least.
 void FitCaptions(QWidget& window, const std::vector<QWidget*>& controls);
 
-// A one-line label that paints as much of its text as fits, ending in "…";
-// text() stays whole.
+// A status line: its text on one line in its own font, or on two in the
+// largest smaller font at which it shows whole, or else as much of it as the
+// two lines in the smallest font hold, ending in "…"; text() stays whole.
 class FittedLabel final : public QLabel {
  public:
   using QLabel::QLabel;
 
   // Whether the whole text shows.
-  bool TextFits() const;
+  bool TextFits() const { return Fit().whole; }
+  // The font the text is painted in.
+  QFont ShownFont() const { return Fit().font; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+
+ private:
+  struct Fitting {
+    QFont font;
+    bool two_lines = false;
+    bool whole = true;
+  };
+  Fitting Fit() const;
 };
 
-// Puts `text` on the label; on a FittedLabel that cannot show it whole, the
-// whole text becomes its tool tip (and goes again with the next text that
-// fits; a tool tip set for another reason is left alone).
-void SetFittedText(QLabel& label, const QString& text);
+// Puts `text` on the label with its tool tip, and returns the tip: the
+// detail behind the text, and before it the whole text when the label
+// cannot show it whole, so that the tip always belongs to the text shown.
+QString SetFittedText(QLabel& label, const QString& text,
+                      const QString& detail = QString());
 
 }  // namespace vantrel

@@ -71,6 +71,13 @@ void TellAndLog(Dialogs& dialogs, std::string_view text,
   dialogs.Tell(kProgramTitle, message, icon);
 }
 
+// A text of start-up, on the line at once, with its detail.
+void ShowAtOnce(WidgetFrontend& frontend, const char* text,
+                std::string_view detail = {}) {
+  frontend.ShowStatus(text, detail);
+  frontend.ShowPendingNow();
+}
+
 void EndProcessNow(int code) {
   std::fflush(nullptr);
   std::_Exit(code);
@@ -110,9 +117,15 @@ class Tolm::Port final : public SessionPort {
     QMetaObject::invokeMethod(&window_, std::move(call), Qt::QueuedConnection);
   }
 
+  // Each change of station goes into the log with its time.
   void ShowClosest(std::string_view caption) override {
     SetFittedText(*window_.closest_, ToQString(caption));
     NoteShown("Closest", caption);
+    const std::string_view id = caption.substr(0, 4);
+    if (id != logged_station_) {
+      logged_station_ = id;
+      window_.log_.Add("Closest", caption.empty() ? "no station" : caption);
+    }
   }
   void ScrollTicker(std::string_view text) override {
     if (window_.strip_->StripVisible()) window_.strip_->ScrollTicker(text);
@@ -120,8 +133,10 @@ class Tolm::Port final : public SessionPort {
   void StartTracking() override {
     if (!window_.tracking_timer_.isActive()) window_.tracking_timer_.start();
   }
+  // The command's end also ends a refusal of the commands it held back.
   void WeatherEnded(const WeatherEnd& end) override {
-    if (end.tip) window_.ShowStatusTip(*end.tip);
+    if (end.tip) window_.frontend_.ExplainLine(*end.tip);
+    window_.frontend_.WeatherJobEnded();
     if (end.download && window_.download_ended_) window_.download_ended_(end);
   }
   // The work's last text is on the label when its command is over.
@@ -129,6 +144,7 @@ class Tolm::Port final : public SessionPort {
 
  private:
   Tolm& window_;
+  std::string logged_station_;
 };
 
 Tolm::Tolm(Options options)
@@ -137,13 +153,16 @@ Tolm::Tolm(Options options)
                            Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
       folder_(std::move(options.folder)),
-      dialogs_(DialogsOrDefault(std::move(options.dialogs), this)),
+      log_(folder_ / kMessageLogFileName),
+      dialogs_(std::make_unique<LoggedDialogs>(
+          DialogsOrDefault(std::move(options.dialogs), this), log_)),
       tessmet_(std::move(options.tessmet)),
       end_process_(options.end_process ? std::move(options.end_process)
                                        : EndProcessNow),
+      refusal_showing_(options.refusal_showing),
       status_(MakeStatusLine(this, "Status", "Status",
                              TwipsRect(30, 45, 4065, 330))),
-      frontend_(*status_, *dialogs_) {
+      frontend_(*status_, *dialogs_, log_) {
   if (!tessmet_) {
     tessmet_ = std::make_unique<TessmetLibrary>(folder_ / kTessmetFileName);
   }
@@ -157,7 +176,7 @@ Tolm::Tolm(Options options)
       [this](std::string entry) { session_->Send(std::move(entry)); }};
   strip_env.window_class = SimulatorWindowClass(folder_);
   strip_env.show_status = [this](std::string_view text) {
-    frontend_.ShowNow(text, kRefusalShowing);
+    frontend_.ShowStatus(text);
   };
   strip_->Connect(std::move(strip_env));
 }
@@ -216,6 +235,9 @@ void Tolm::BuildControls() {
   };
 
   SetWindowLook();
+  // A click shows the message log.
+  status_->installEventFilter(this);
+  status_->setCursor(Qt::PointingHandCursor);
   closest_ =
       MakeStatusLine(this, "Closest", QString(), TwipsRect(30, 405, 4065, 330));
   MakeButtons(kLeftButtons);
@@ -288,8 +310,7 @@ bool Tolm::Start() {
   strip_->hide();
   minute_timer_.start();
   const std::vector<std::string> settings_problems = ReadSettingsFile();
-  status_->setText(kLoadingData);
-  NoteShown("Status", kLoadingData);
+  ShowAtOnce(frontend_, kLoadingData);
   CentreOnScreen(*this);
   show();
   // A line that cannot be used keeps its default; start-up goes on.
@@ -359,12 +380,8 @@ void Tolm::StartRemainingSteps(std::vector<std::string> notes) {
   } catch (const std::exception& error) {
     overrides.problems.push_back(error.what());
   }
-  status_->setText(kReady);
-  NoteShown("Status", kReady);
-  if (!notes.empty()) {
-    for (const std::string& note : notes) LogProblem(note);
-    ShowStatusTip(Joined(notes));
-  }
+  for (const std::string& note : notes) LogProblem(note);
+  ShowAtOnce(frontend_, kReady, Joined(notes));
   // An override file the user wrote and that is not used is told, once the
   // window is ready, rather than passed over in silence.
   if (!overrides.problems.empty()) {
@@ -403,7 +420,9 @@ void Tolm::TrackingTick() { session_->TrackingTick(strip_->TickerBusy()); }
 
 bool Tolm::RefusedWhileLoading() {
   if (!session_->WeatherCommandRunning()) return false;
-  frontend_.ShowNow(kLoadBusyText, kRefusalShowing);
+  frontend_.ShowRefusal(
+      session_->DownloadRunning() ? kDownloadBusyText : kLoadBusyText, {},
+      refusal_showing_);
   return true;
 }
 
@@ -414,17 +433,23 @@ void Tolm::LoadMetarFile() {
   if (!file) return;
   // A scheduled download may have started while the dialog was open.
   if (RefusedWhileLoading()) return;
-  static_cast<void>(session_->LoadWeather(LoadCommand::ChosenFile(*file)));
+  if (session_->LoadWeather(LoadCommand::ChosenFile(*file))) {
+    frontend_.WeatherJobAsked();
+  }
 }
 
 void Tolm::UseLastWeather() {
   if (RefusedWhileLoading()) return;
-  static_cast<void>(session_->LoadWeather(LoadCommand::LastWeather()));
+  if (session_->LoadWeather(LoadCommand::LastWeather())) {
+    frontend_.WeatherJobAsked();
+  }
 }
 
-void Tolm::ShowStatusTip(const std::string& tip) {
-  status_->setToolTip(QString::fromStdString(tip));
-  if (!tip.empty()) NoteShown("Status tip", tip);
+void Tolm::ShowMessageLog() {
+  if (log_window_ == nullptr) log_window_ = new MessageLogWindow(this, log_);
+  log_window_->Refresh();
+  log_window_->show();
+  log_window_->raise();
 }
 
 bool Tolm::eventFilter(QObject* watched, QEvent* event) {
@@ -442,6 +467,10 @@ bool Tolm::eventFilter(QObject* watched, QEvent* event) {
   } else if (watched == auto_label_ &&
              event->type() == QEvent::MouseButtonRelease) {
     if (open_download_window_) open_download_window_();
+    return true;
+  } else if (watched == status_ &&
+             event->type() == QEvent::MouseButtonRelease) {
+    ShowMessageLog();
     return true;
   }
   return QWidget::eventFilter(watched, event);

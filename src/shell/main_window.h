@@ -31,6 +31,7 @@
 #include "program/ticker.h"
 #include "program/weather_session.h"
 #include "shell/dialogs.h"
+#include "shell/message_log_window.h"
 #include "shell/strip_widget.h"
 #include "shell/widget_frontend.h"
 #include "simweather/custom_weather.h"
@@ -45,9 +46,11 @@ inline constexpr const char* kDataInvalidText =
     "Data invalid. Please reinstall application.";
 inline constexpr const char* kLoadBusyText =
     "Weather is still loading; the new load was not started.";
+inline constexpr const char* kDownloadBusyText =
+    "A download is still running; the new load was not started.";
 // How long a command's refusal stays on the status line before the running
-// job's texts come back: long enough to be read.
-inline constexpr std::chrono::milliseconds kRefusalShowing(1500);
+// job's texts come back: long enough to read two lines.
+inline constexpr std::chrono::milliseconds kRefusalShowing(4000);
 
 class Tolm final : public QWidget {
   Q_OBJECT
@@ -61,6 +64,8 @@ class Tolm final : public QWidget {
     std::unique_ptr<Dialogs> dialogs;  // QtDialogs when not given
     std::unique_ptr<Tessmet> tessmet;  // the folder's Tessmet when not given
     std::function<void(int)> end_process;  // ends the process at once
+    // How long a refusal shows; tests shorten it.
+    std::chrono::milliseconds refusal_showing = kRefusalShowing;
   };
 
   explicit Tolm(Options options);
@@ -88,10 +93,8 @@ class Tolm final : public QWidget {
   void SetDownloadWindowOpener(std::function<void()> open) {
     open_download_window_ = std::move(open);
   }
-  // On the window thread: the Status label's tool tip, which keeps the whole
-  // reason of the last command that failed, with what was tried; empty once
-  // a command went through.
-  void ShowStatusTip(const std::string& tip);
+  // A click on the status line: the last entries of the message log.
+  MessageLogWindow* message_log_window() const { return log_window_; }
   // Called by Timer2 once a minute.
   void SetMinuteTick(std::function<void()> tick) {
     minute_tick_ = std::move(tick);
@@ -108,6 +111,8 @@ class Tolm final : public QWidget {
   // The window thread's, but for frontend(), which the session's work uses.
   StripWidget& strip() { return *strip_; }
   WidgetFrontend& frontend() { return frontend_; }
+  std::chrono::milliseconds refusal_showing() const { return refusal_showing_; }
+  MessageLog& log() { return log_; }
   QTimer& tracking_timer() { return tracking_timer_; }
   int16_t CheckInterval() const { return check_interval_; }
   void SetCheckInterval(int16_t minutes) { check_interval_ = minutes; }
@@ -135,13 +140,16 @@ class Tolm final : public QWidget {
   void UseLastWeather();
   // True after telling the user that a load or a download still runs.
   bool RefusedWhileLoading();
+  void ShowMessageLog();
   bool FilterRateKey(QKeyEvent& key) const;
   void CheckRate();
 
   std::filesystem::path folder_;
-  std::unique_ptr<Dialogs> dialogs_;
+  MessageLog log_;                    // vantrel.log of the program folder
+  std::unique_ptr<Dialogs> dialogs_;  // each one shown is logged
   std::unique_ptr<Tessmet> tessmet_;
   std::function<void(int)> end_process_;
+  std::chrono::milliseconds refusal_showing_;
   std::function<void()> open_download_window_;
   std::function<void()> minute_tick_;
   std::function<void(const WeatherEnd&)> download_ended_;
@@ -163,6 +171,7 @@ class Tolm final : public QWidget {
   QLabel* rate_label_ = nullptr;
   QLabel* auto_label_ = nullptr;
   StripWidget* strip_ = nullptr;
+  MessageLogWindow* log_window_ = nullptr;  // made at the first click
   QTimer tracking_timer_;
   QTimer minute_timer_;
 

@@ -14,6 +14,10 @@ namespace {
 // the window thread next to nothing.
 constexpr std::chrono::milliseconds kShortestShowing(20);
 
+std::chrono::milliseconds Milliseconds(StatusLine::Clock::duration span) {
+  return std::chrono::ceil<std::chrono::milliseconds>(span);
+}
+
 }  // namespace
 
 struct WidgetFrontend::Answer {
@@ -21,22 +25,43 @@ struct WidgetFrontend::Answer {
   bool yes = false;
 };
 
-WidgetFrontend::WidgetFrontend(QLabel& status, Dialogs& dialogs)
-    : status_(status), dialogs_(dialogs) {
+WidgetFrontend::WidgetFrontend(QLabel& status, Dialogs& dialogs,
+                               MessageLog& log)
+    : status_(status), dialogs_(dialogs), log_(log) {
   hold_.setSingleShot(true);
   QObject::connect(&hold_, &QTimer::timeout, [this] { HoldOver(); });
+  changes_.setSingleShot(true);
+  QObject::connect(&changes_, &QTimer::timeout, [this] {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      changed_ = true;
+    }
+    ShowPendingNow();
+  });
 }
 
-void WidgetFrontend::ShowStatus(std::string_view text) {
+void WidgetFrontend::ShowStatus(std::string_view text,
+                                std::string_view detail) {
+  bool repeated = false;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    repeated = detail.empty() && text == last_text_;
+    last_text_ = text;
+  }
+  // The second pass repeats its text after every row, the tracking its
+  // "Weather Engine Active" at every tick: the log takes each once.
+  if (!repeated) {
+    log_.Add("Status", text, detail, WeightOf(text) == StatusWeight::kJob);
+  }
   const std::lock_guard<std::mutex> lock(mutex_);
-  pending_.assign(text);
-  has_pending_ = true;
+  if (!line_.Offer(text, detail, Clock::now())) return;
+  changed_ = true;
   if (!holding_ && !show_posted_) PostShowPending();
 }
 
 void WidgetFrontend::Flush() {
   const std::lock_guard<std::mutex> lock(mutex_);
-  if (has_pending_) {
+  if (changed_) {
     holding_ = false;
     if (!show_posted_) PostShowPending();
   }
@@ -96,18 +121,16 @@ void WidgetFrontend::PostShowPending() {
 }
 
 void WidgetFrontend::ShowPending() {
-  std::string text;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     show_posted_ = false;
-    // A held text keeps the label; the hold's end puts this one up.
-    if (!has_pending_ || holding_) return;
-    text = std::move(pending_);
-    pending_.clear();
-    has_pending_ = false;
+    // The drawing keeps the label for its time; the hold's end draws anew.
+    if (!changed_ || holding_) return;
+    changed_ = false;
     holding_ = true;
   }
-  PutOnLabel(text, kShortestShowing);
+  Draw();
+  hold_.start(kShortestShowing);
 }
 
 void WidgetFrontend::ShowPendingNow() {
@@ -118,18 +141,61 @@ void WidgetFrontend::ShowPendingNow() {
   ShowPending();
 }
 
-void WidgetFrontend::ShowNow(std::string_view text, Clock::duration hold) {
+void WidgetFrontend::ExplainLine(std::string_view detail) {
+  std::string text;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
-    holding_ = true;
+    text = line_.Explain(detail);
+    changed_ = true;
   }
-  PutOnLabel(std::string(text), hold);
+  // The text again, with why.
+  if (!detail.empty()) log_.Add("Status", text, detail);
+  ShowPendingNow();
 }
 
-void WidgetFrontend::PutOnLabel(const std::string& text, Clock::duration hold) {
-  SetFittedText(status_, ToQString(text));
-  NoteShown("Status", text);
-  hold_.start(std::chrono::duration_cast<std::chrono::milliseconds>(hold));
+void WidgetFrontend::WeatherJobAsked() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  line_.Answered();
+}
+
+void WidgetFrontend::WeatherJobEnded() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    line_.EndRefusal();
+    changed_ = true;
+  }
+  ShowPendingNow();
+}
+
+void WidgetFrontend::ShowRefusal(std::string_view text, std::string_view detail,
+                                 Clock::duration hold) {
+  log_.Add("Status", text, detail);
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    line_.Refuse(text, detail, Clock::now(), hold);
+    changed_ = true;
+  }
+  ShowPendingNow();
+}
+
+void WidgetFrontend::Draw() {
+  StatusLine::Entry shown;
+  std::optional<Clock::time_point> next;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const Clock::time_point now = Clock::now();
+    shown = line_.Shown(now);
+    next = line_.NextChange(now);
+  }
+  if (next) {
+    changes_.start(Milliseconds(*next - Clock::now()));
+  } else {
+    changes_.stop();
+  }
+  const QString tip =
+      SetFittedText(status_, ToQString(shown.text), ToQString(shown.detail));
+  NoteShown("Status", shown.text);
+  if (!tip.isEmpty()) NoteShown("Status tip", tip.toStdString());
 }
 
 void WidgetFrontend::HoldOver() {

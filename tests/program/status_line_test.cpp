@@ -70,6 +70,29 @@ TEST(StatusLineTest, AJobsTextOrAnotherFailureReplacesAFailure) {
   EXPECT_EQ(line.Shown(start + 3s).detail, "");
 }
 
+// A detail told after its text belongs to that text and goes with it.
+TEST(StatusLineTest, ADetailToldLaterGoesWithItsText) {
+  StatusLine line;
+  const Clock::time_point start{};
+  line.Offer(kDownloadError, {}, start);
+  EXPECT_EQ(line.Explain("HTTP 404"), kDownloadError);
+  EXPECT_EQ(line.Shown(start).detail, "HTTP 404");
+  line.Offer("Downloading METAR File", {}, start + 1s);
+  EXPECT_EQ(line.Shown(start + 1s).detail, "");
+}
+
+// A command given after a failure answers it: the command's routine texts
+// ("Loading Weather." of Use Last Weather) replace it.
+TEST(StatusLineTest, ACommandAnswersAFailure) {
+  StatusLine line;
+  const Clock::time_point start{};
+  line.Offer(kDownloadError, "HTTP 404", start);
+  line.Answered();
+  EXPECT_TRUE(line.Offer("Loading Weather.", {}, start + 1s));
+  EXPECT_TRUE(line.Offer(kDownloadError, {}, start + 2s));
+  EXPECT_FALSE(line.Offer(kEngine, {}, start + 3s)) << "a new failure stays";
+}
+
 // The same text again keeps its time (the minute is not renewed by a
 // repeated reason) and takes the detail that came later.
 TEST(StatusLineTest, TheSameTextAgainTakesItsDetail) {
@@ -99,6 +122,17 @@ TEST(StatusLineTest, TheRunningJobsTextComesBackAfterARefusal) {
             "A download is still running; the new load was not started.");
   EXPECT_EQ(line.Shown(start + 5s).text, "Loaded 100 stations.");
   EXPECT_EQ(line.NextChange(start + 5s), std::nullopt);
+}
+
+// The job's end ends the refusal: its outcome is not hidden.
+TEST(StatusLineTest, TheJobsEndEndsARefusal) {
+  StatusLine line;
+  const Clock::time_point start{};
+  line.Refuse(kDownloadError, "a load was still running", start, 4s);
+  line.Offer("Done Processing 26 stations.", {}, start + 1s);
+  line.EndRefusal();
+  EXPECT_EQ(line.Shown(start + 1s).text, "Done Processing 26 stations.");
+  EXPECT_EQ(line.NextChange(start + 1s), std::nullopt);
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include "shell/auto_download.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -47,6 +50,7 @@ class AutoDownloadTest : public ::testing::Test {
     options.folder = folder_.path();
     options.dialogs = std::make_unique<testing::ScriptedDialogs>();
     options.end_process = [](int) {};
+    options.refusal_showing = 300ms;
     window_ = std::make_unique<Tolm>(std::move(options));
     auto_ = std::make_unique<AutoDownload>(*window_);
     ASSERT_TRUE(window_->Start());
@@ -135,6 +139,94 @@ TEST_F(AutoDownloadTest, GetNowDownloadsLoadsAndAppliesTheClosestStation) {
   EXPECT_FALSE(folder_.CallsOf("upd_temps").empty());
   EXPECT_EQ(AutoTextColour(), QColor(Qt::black));
   EXPECT_TRUE(Status().toolTip().isEmpty());
+  // How many stations, from which link, at what time.
+  const QRegularExpression said(
+      "^Downloaded [0-9]+ stations from " +
+      QRegularExpression::escape(
+          QString::fromStdString(server_.Url("/sample.txt"))) +
+      " at [0-9]{2}:[0-9]{2}$");
+  EXPECT_TRUE(said.match(Status().text()).hasMatch())
+      << Status().text().toStdString();
+  EXPECT_TRUE(window_->AutoLabel()->toolTip().contains(Status().text()))
+      << window_->AutoLabel()->toolTip().toStdString();
+}
+
+// A failed download stays on the line through the tracking ticks that
+// follow (they come every 30 seconds; the failure stays a minute), with its
+// reason in the tip; its reason and detail are in the log.
+TEST_F(AutoDownloadTest, AFailedDownloadOutlastsTwoTrackingTicks) {
+  ClickInDownloadWindow(0, "Get Now!");
+  ASSERT_TRUE(WaitForJobs());
+  ClickInDownloadWindow(1, "Get Now!");
+  ASSERT_TRUE(WaitForJobs());
+  ASSERT_EQ(Status().text(), "Error Downloading METAR File");
+  for (int tick = 0; tick < 2; ++tick) {
+    window_->TrackingTick();
+    ASSERT_FALSE(window_->JobsDone()) << "the tick ran no step";
+    ASSERT_TRUE(WaitForJobs());
+    EXPECT_EQ(Status().text(), "Error Downloading METAR File") << tick;
+    EXPECT_TRUE(Status().toolTip().contains("404"))
+        << Status().toolTip().toStdString();
+  }
+  const std::string log =
+      ReadWholeFile(folder_.path() / kMessageLogFileName).value_or("");
+  bool logged = false;
+  for (const std::string_view line : SplitLines(log, LineEnds::kAnyNewline)) {
+    logged = logged || (line.find("\tStatus\tError Downloading METAR File\t") !=
+                            std::string_view::npos &&
+                        line.find("404") != std::string_view::npos);
+  }
+  EXPECT_TRUE(logged) << log;
+}
+
+// "Use Last Weather" after the failure answers it: its own texts replace
+// it, though they are the tracking's too.
+TEST_F(AutoDownloadTest, UseLastWeatherAnswersAFailedDownload) {
+  ClickInDownloadWindow(0, "Get Now!");
+  ASSERT_TRUE(WaitForJobs());
+  ClickInDownloadWindow(1, "Get Now!");
+  ASSERT_TRUE(WaitForJobs());
+  ASSERT_EQ(Status().text(), "Error Downloading METAR File");
+  window_->findChild<QPushButton*>("Command7")->click();
+  ASSERT_TRUE(WaitForJobs());
+  EXPECT_EQ(Status().text(), "Weather Engine Active");
+  EXPECT_EQ(Status().toolTip(), "");
+}
+
+// "Load Metar File" during a download is refused in words of a download;
+// once the refusal has been read, the download's text is back.
+TEST_F(AutoDownloadTest, TheDownloadsTextComesBackAfterARefusedLoad) {
+  server_.Drip("/sample.txt", sample_, 32, 50ms);  // about three seconds
+  ClickInDownloadWindow(0, "Get Now!");
+  ASSERT_TRUE(
+      QTest::qWaitFor([this] { return server_.bytes_dripped() > 0; }, 5000));
+  window_->findChild<QPushButton*>("Command6")->click();
+  EXPECT_EQ(Status().text().toStdString(), kDownloadBusyText);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [this] { return Status().text() == "Downloading METAR File"; }, 2000))
+      << Status().text().toStdString();
+  ASSERT_TRUE(WaitForJobs());
+  EXPECT_TRUE(Status().text().startsWith("Downloaded "))
+      << Status().text().toStdString();
+}
+
+// A click on the status line shows the last 200 entries of the log, the
+// newest last.
+TEST_F(AutoDownloadTest, AClickOnTheStatusLineShowsTheLastEntries) {
+  for (int i = 0; i < 250; ++i) {
+    window_->log().Add("Status", "entry " + std::to_string(i));
+  }
+  QTest::mouseClick(&Status(), Qt::LeftButton);
+  const MessageLogWindow* shown = window_->message_log_window();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(shown->isVisible());
+  const QStringList lines =
+      shown->entries().toPlainText().split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 200);
+  EXPECT_TRUE(lines.front().endsWith("Status  entry 50"))
+      << lines.front().toStdString();
+  EXPECT_TRUE(lines.back().endsWith("Status  entry 249"))
+      << lines.back().toStdString();
 }
 
 TEST_F(AutoDownloadTest, ADeadLinkKeepsTheWeatherAndSaysWhy) {
@@ -158,7 +250,14 @@ TEST_F(AutoDownloadTest, TheScheduleFetchesAtEachFifteenthTick) {
   ClickInDownloadWindow(0, "Activate");
   EXPECT_EQ(window_->CheckInterval(), 15);
   EXPECT_EQ(AutoTextColour(), QColor(0, 255, 0));
+  const auto tip = [this] {
+    return window_->AutoLabel()->toolTip().toStdString();
+  };
+  EXPECT_THAT(tip(), ::testing::StartsWith(
+                         "The download schedule is on: a fetch every 15 "
+                         "minutes, the next in 15 minutes (about "));
   for (int tick = 1; tick <= 14; ++tick) auto_->MinuteTick();
+  EXPECT_THAT(tip(), ::testing::HasSubstr("the next in 1 minute (about "));
   EXPECT_TRUE(window_->JobsDone());
   auto_->MinuteTick();
   ASSERT_TRUE(WaitForJobs());
@@ -170,6 +269,8 @@ TEST_F(AutoDownloadTest, TheScheduleFetchesAtEachFifteenthTick) {
 
   ClickInDownloadWindow(0, "Deactivate");
   EXPECT_EQ(AutoTextColour(), QColor(Qt::black));
+  EXPECT_THAT(tip(), ::testing::StartsWith("The download schedule is off"));
+  EXPECT_THAT(tip(), ::testing::HasSubstr("\nDownloaded "));
   for (int tick = 1; tick <= 30; ++tick) auto_->MinuteTick();
   EXPECT_TRUE(window_->JobsDone());
   EXPECT_EQ(server_.requests(), 2);
@@ -202,7 +303,8 @@ TEST_F(AutoDownloadTest, AutoOpensTheDownloadWindowWhileADownloadRuns) {
   EXPECT_EQ(server_.requests(), 1);
   EXPECT_GT(StoredRows(), 20);
   EXPECT_EQ(window_->session().CurrentStation(), "KATL");
-  EXPECT_TRUE(Status().toolTip().isEmpty()) << "the download went through";
+  EXPECT_TRUE(Status().toolTip().isEmpty())
+      << "the download went through: " << Status().toolTip().toStdString();
 }
 
 // "Deactivate" and the download window's close box stop a download at once,
@@ -254,6 +356,9 @@ TEST_F(AutoDownloadTest, ARefusedScheduledFetchIsTriedAtTheNextTick) {
   ASSERT_FALSE(window_->JobsDone());
   auto_->MinuteTick();  // the 15th, refused
   EXPECT_EQ(Status().text(), "Error Downloading METAR File");
+  EXPECT_TRUE(
+      window_->AutoLabel()->toolTip().contains("\nA download was refused at "))
+      << window_->AutoLabel()->toolTip().toStdString();
   ASSERT_TRUE(WaitForJobs());
   EXPECT_EQ(server_.requests(), 1);
   auto_->MinuteTick();

@@ -102,11 +102,13 @@ class WindowOnFolder {
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.JobsDone(); }, 30000));
   }
 
-  // The folder but for the files a start or a tracking step may write.
+  // The folder but for the files a start or a tracking step may write
+  // (the message log among them).
   testing::FolderSnapshot Snapshot() const {
     testing::FolderSnapshot snapshot = testing::SnapshotOf(folder_.path());
     snapshot.erase("tessmet.log");
     snapshot.erase("vantrel.cfg");
+    snapshot.erase(kMessageLogFileName);
     return snapshot;
   }
 
@@ -173,13 +175,12 @@ TEST_F(DamagedFolderTest, NoStoredWeatherSaysSo) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return window->JobsDone(); }, 30000));
   dialogs_->messages.clear();
   Click(*window, Command::kUseLastWeather);
-  // The tracking step that follows every load has the line; the tip keeps
-  // what the load found.
+  // Without a station no tracking step follows: the load's reason keeps the
+  // line, and the Closest line says no station.
   const QLabel& status = *window->findChild<QLabel*>("Status");
   EXPECT_EQ(status.text().toStdString(),
-            "No weather station found near the aircraft.");
-  EXPECT_EQ(status.toolTip().toStdString(),
             "No weather is stored yet: load a METAR file first.");
+  EXPECT_EQ(window->findChild<QLabel*>("Closest")->text(), "");
   EXPECT_EQ(dialogs_->messages.size(), 1u);
 }
 

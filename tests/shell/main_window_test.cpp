@@ -290,32 +290,89 @@ TEST_F(TolmTest, EveryCaptionFitsItsPlace) {
   }
 }
 
-// A status text too long for its line shows its beginning and "…", and the
-// whole text in the line's tool tip until a text that fits replaces it.
-TEST_F(TolmTest, ALongStatusTextIsCutWithItsWholeTextInTheToolTip) {
+// The rows of the label's room in which the text painted something.
+std::vector<int> PaintedRows(QLabel& label) {
+  const QImage image = label.grab().toImage();
+  std::vector<int> rows;
+  for (int y = 2; y < image.height() - 2; ++y) {
+    for (int x = 2; x < image.width() - 2; ++x) {
+      if (qGreen(image.pixel(x, y)) > 128) {
+        rows.push_back(y);
+        break;
+      }
+    }
+  }
+  return rows;
+}
+
+// A reason too long for one line shows whole on two, in a smaller font, in
+// the design's place; the tool tip then holds its detail alone.
+TEST_F(TolmTest, ALongStatusTextShowsWholeOnTwoLines) {
   std::unique_ptr<Tolm> window = Started();
   auto* status = Find<QLabel>(*window, "Status");
+  const QRect design = status->geometry();
   const std::string long_text =
-      "The weather database tolmdb.mdb cannot be opened: unable to open "
-      "database file";
-  window->frontend().ShowNow(long_text, 0ms);
+      "The weather database tolmdb.mdb is damaged: it cannot be read, and no "
+      "weather was loaded.";
+  window->frontend().ShowStatus(long_text, "file is not a database (26)");
+  window->frontend().ShowPendingNow();
   EXPECT_EQ(status->text().toStdString(), long_text);
-  EXPECT_EQ(status->toolTip().toStdString(), long_text);
-  // Painted as a label showing the cut text would be.
-  QLabel cut(status->parentWidget());
-  cut.setFont(status->font());
-  cut.setFrameStyle(status->frameStyle());
-  cut.setPalette(status->palette());
-  cut.setAutoFillBackground(true);
-  cut.setGeometry(status->geometry());
-  const QString shown =
-      QFontMetrics(status->font())
-          .elidedText(status->text(), Qt::ElideRight, RoomFor(*status).width());
-  ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
-  cut.setText(shown);
-  EXPECT_EQ(status->grab().toImage(), cut.grab().toImage());
+  EXPECT_EQ(status->toolTip(), "file is not a database (26)");
+  const auto* fitted = dynamic_cast<FittedLabel*>(status);
+  ASSERT_NE(fitted, nullptr);
+  EXPECT_TRUE(fitted->TextFits());
+  EXPECT_LT(fitted->ShownFont().pointSizeF(), status->font().pointSizeF());
+  EXPECT_GE(fitted->ShownFont().pointSizeF(), 6.0);
+  EXPECT_EQ(status->geometry(), design);
+  // Two lines of text: painted rows above and below a gap.
+  const std::vector<int> rows = PaintedRows(*status);
+  ASSERT_FALSE(rows.empty());
+  bool gap = false;
+  for (size_t i = 1; i < rows.size(); ++i)
+    gap = gap || rows[i] > rows[i - 1] + 1;
+  EXPECT_TRUE(gap) << "one line only";
+}
 
-  window->frontend().ShowNow("Ready...", 0ms);
+// The reasons the program gives, each whole on the line.
+TEST_F(TolmTest, TheProgramsReasonsShowWhole) {
+  std::unique_ptr<Tolm> window = Started();
+  const auto* status =
+      dynamic_cast<FittedLabel*>(Find<QLabel>(*window, "Status"));
+  ASSERT_NE(status, nullptr);
+  for (const char* reason : {
+           "The weather database tolmdb.mdb is damaged and cannot be used.",
+           "Weather is still loading; the new load was not started.",
+           "A download is still running; the new load was not started.",
+           "The simulator window closed; press Weather Window when it is back",
+           "The program folder is read-only: new weather cannot be stored "
+           "there.",
+           "The weather database tolmdb.mdb cannot be read in a folder that "
+           "cannot be written.",
+           "No simulator position (/home/pilot/.local/share/vantrel/Tessmet.so "
+           "reaches no simulator: is it running?)",
+       }) {
+    window->frontend().ShowStatus(reason);
+    window->frontend().ShowPendingNow();
+    EXPECT_TRUE(status->TextFits()) << reason;
+    EXPECT_EQ(status->toolTip(), "") << reason;
+  }
+}
+
+// A text that two lines cannot hold ends in "…" and is whole in the tool
+// tip, before its detail; the next text takes the tip with it.
+TEST_F(TolmTest, ATextTooLongForTwoLinesIsWholeInTheToolTip) {
+  std::unique_ptr<Tolm> window = Started();
+  auto* status = Find<QLabel>(*window, "Status");
+  std::string long_text = "No simulator position:";
+  for (int i = 0; i < 12; ++i) long_text += " the library gave no answer";
+  window->frontend().ShowStatus(long_text, "ETIMEDOUT");
+  window->frontend().ShowPendingNow();
+  EXPECT_EQ(status->text().toStdString(), long_text);
+  EXPECT_FALSE(dynamic_cast<FittedLabel*>(status)->TextFits());
+  EXPECT_EQ(status->toolTip().toStdString(), long_text + "\nETIMEDOUT");
+
+  window->frontend().ShowStatus("Loaded 100 stations.");
+  window->frontend().ShowPendingNow();
   EXPECT_EQ(status->toolTip(), "");
 }
 
