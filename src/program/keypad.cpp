@@ -36,6 +36,9 @@ void Keypad::SwitchFirstKeys() {
 
 void Keypad::Send() {
   if (env_.view.Entry() == kExitCommand) {
+    // Cleared, so that a Send in the strip shown again briefs rather than
+    // takes it out once more.
+    env_.view.SetEntry("");
     env_.view.TakeStripBack();
     return;
   }
@@ -48,7 +51,11 @@ namespace {
 // is empty; empty when it cannot be had (the reason is on the status line
 // then).
 std::string StationToBrief(std::string_view entry, const SendSources& sources) {
+  if (sources.stations.entries.empty()) {
+    sources.frontend.ShowStatus(kNoWeatherToBrief);
+  }
   if (!entry.empty()) return std::string(entry);
+  if (sources.stations.entries.empty()) return {};
   if (const Result<void> opened = sources.tessmet.Open(); !opened.ok()) {
     sources.frontend.ShowStatus(opened.error());
     return {};

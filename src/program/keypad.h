@@ -54,6 +54,11 @@ struct KeypadEnvironment {
 };
 
 // What "Send" reads to find the briefing; on the worker.
+// Why a briefing finds nothing before the first load.
+inline constexpr const char* kNoWeatherToBrief =
+    "No weather is stored yet, so no station can be briefed: load a METAR "
+    "file first.";
+
 struct SendSources {
   Tessmet& tessmet;
   const StationList& stations;  // replaced whole by each completed load
@@ -64,7 +69,9 @@ struct SendSources {
 
 // The briefing "Send" scrolls: of the entry's first four characters, or of
 // the station closest to the aircraft when the entry is empty. Nothing when it
-// cannot be had; the reason is on the status line then.
+// cannot be had; the reason is on the status line then. Without stored
+// weather the status line says so, and a typed ID is still briefed (the
+// ticker says it is not found).
 std::optional<std::string> BriefingToSend(std::string_view entry,
                                           const SendSources& sources);
 

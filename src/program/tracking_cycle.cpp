@@ -19,20 +19,17 @@ Result<void> TrackingCycle::UpdateClosestStation(TrackingStep step) {
   double longitude = 0;
   try {
     if (const Result<void> opened = env_.tessmet.Open(); !opened.ok()) {
-      return Fail(opened.error());
+      return FailWithoutStation(opened.error());
     }
     latitude = env_.tessmet.get_curr_lat();
     longitude = env_.tessmet.get_curr_lon();
   } catch (const TessmetError& error) {
-    return Fail(error.what());
+    return FailWithoutStation(error.what());
   }
 
   const std::string caption =
       FindClosestStation(env_.stations, latitude, longitude, env_.frontend);
-  if (caption.empty()) {
-    env_.show_closest(caption);
-    return Fail(kNoStationFound);
-  }
+  if (caption.empty()) return FailWithoutStation(kNoStationFound);
   if (FirstFour(caption) != FirstFour(current_station_)) {
     env_.frontend.ShowStatus(kSwitchingStations);
     if (Result<void> applied = Apply(caption, false); !applied.ok()) {
@@ -70,6 +67,11 @@ Result<void> TrackingCycle::Apply(const std::string& caption,
     env_.ticker.ScrollTicker(briefing);
   }
   return {};
+}
+
+Result<void> TrackingCycle::FailWithoutStation(std::string reason) {
+  env_.show_closest({});
+  return Fail(std::move(reason));
 }
 
 Result<void> TrackingCycle::Fail(std::string reason) {

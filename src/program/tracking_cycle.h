@@ -69,6 +69,9 @@ class TrackingCycle {
   Result<void> Apply(const std::string& caption, bool unless_unchanged);
   // Shows `reason` on the status line and fails with it.
   Result<void> Fail(std::string reason);
+  // The same when no station is closest (no position, no station found):
+  // the Closest line is cleared first, as no station applies.
+  Result<void> FailWithoutStation(std::string reason);
 
   TrackingEnvironment env_;
   std::string current_station_;

@@ -110,10 +110,12 @@ TEST_F(TrackingCycleTest, AVisibleStripScrollsTheNewBriefing) {
 
 TEST_F(TrackingCycleTest, AFailingStepReportsAndTriesAgainNextTime) {
   FlyTo(33.6, -84.4);
+  closest_ = "EGLL - London";
   tessmet_.missing = "Tessmet.so not found";
   EXPECT_EQ(cycle_.UpdateClosestStation().error(), "Tessmet.so not found");
   EXPECT_EQ(frontend_.LastStatus(), "Tessmet.so not found");
   EXPECT_TRUE(changes_.empty());
+  EXPECT_EQ(closest_, "") << "no station applies without a position";
 
   tessmet_.missing.reset();
   change_failure_ = "Weather not applied: no weather stored for KATL";
@@ -154,10 +156,12 @@ TEST_F(TrackingCycleTest, AfterALoadChangedWeatherOfTheSameStationIsApplied) {
 }
 
 TEST_F(TrackingCycleTest, AnEmptyStationListIsReported) {
+  closest_ = "KATL - Atlanta";
   stations_.entries.clear();
   EXPECT_EQ(cycle_.UpdateClosestStation().error(), kNoStationFound);
   EXPECT_EQ(frontend_.LastStatus(), kNoStationFound);
   EXPECT_TRUE(changes_.empty());
+  EXPECT_EQ(closest_, "");
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ TEST_F(KeypadTest, ExitAsTheWholeEntryTakesTheStripBack) {
   EXPECT_TRUE(strip_.isHidden());
   EXPECT_FALSE(strip_.StripVisible());
   EXPECT_EQ(strip_.parentWidget(), &home_);
-  EXPECT_EQ(strip_.entry(), "EXIT");
+  EXPECT_EQ(strip_.entry(), "") << "a Send there later briefs";
   EXPECT_TRUE(briefed_.empty());
   EXPECT_TRUE(timer_.waits.empty());
 }
@@ -137,7 +137,7 @@ TEST_F(KeypadTest, FailedSendTellsWhyAndLeavesTheStripUsable) {
   const Case cases[] = {
       {"no Tessmet", [this] { tessmet_.missing = "Tessmet.so not found"; },
        "Tessmet.so not found"},
-      {"no stations", [this] { stations_.entries.clear(); }, kNoStationFound},
+      {"no stations", [this] { stations_.entries.clear(); }, kNoWeatherToBrief},
       {"database", [this] { brief_error_ = "cannot read"; }, "cannot read"},
   };
   for (const Case& c : cases) {
@@ -159,6 +159,16 @@ TEST_F(KeypadTest, FailedSendTellsWhyAndLeavesTheStripUsable) {
   Send();
   EXPECT_EQ(briefed_.back(), "KATL");
   EXPECT_FALSE(timer_.waits.empty());
+}
+
+// Before the first load a typed ID is briefed as the design has it, and the
+// status line says why nothing is found.
+TEST_F(KeypadTest, ATypedIdWithoutStoredWeatherSaysWhy) {
+  stations_.entries.clear();
+  Type("KATL");
+  Send();
+  EXPECT_EQ(briefed_.back(), "KATL");
+  EXPECT_EQ(frontend_.LastStatus(), kNoWeatherToBrief);
 }
 
 TEST_F(KeypadTest, SendDuringAScrollBriefsWhatWasTypedMeanwhile) {

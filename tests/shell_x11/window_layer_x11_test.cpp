@@ -164,15 +164,16 @@ TEST_F(WindowLayerX11Test, StripGoesIntoTheSimulatorWindowMovesAndComesBack) {
   EXPECT_FALSE(strip.isWindow());
   EXPECT_TRUE(strip.isHidden());
   EXPECT_FALSE(strip.StripVisible());
-  EXPECT_EQ(strip.entry(), "EXIT");
+  EXPECT_EQ(strip.entry(), "");
 
-  // "Weather Window" brings it back, with the entry as it was.
+  // "Weather Window" brings it back with an empty entry, where a Send briefs
+  // rather than takes it out again.
   window.findChild<QPushButton*>("Command5")->click();
   const auto again = static_cast<xcb_window_t>(strip.winId());
   ASSERT_TRUE(WaitFor(
       [&] { return x.Parent(again) == sim_window && x.Viewable(again); }));
   EXPECT_EQ(x.Geometry(again).topLeft(), QPoint(45, 177));
-  EXPECT_EQ(strip.Key(kEntryKey)->text(), "EXIT");
+  EXPECT_EQ(strip.Key(kEntryKey)->text(), "");
   EXPECT_TRUE(strip.StripVisible());
 
   sim.kill();
