@@ -62,6 +62,8 @@ void AutoDownload::StopDownload() {
 // are now.
 bool AutoDownload::StartDownload(bool scheduled) {
   auto stop = std::make_shared<CancelToken>();
+  // Before the download's first text, which may come at once.
+  main_.frontend().WeatherJobAsked();
   if (!main_.session().GetMetar(DownloadCommand{
           window_ ? window_->Link(state_.SelectedLink) : "", fetch_, stop})) {
     constexpr const char* kWhy = "a load or a download was still running";
@@ -72,7 +74,6 @@ bool AutoDownload::StartDownload(bool scheduled) {
                      ": " + kWhy + ".";
     return false;
   }
-  main_.frontend().WeatherJobAsked();
   stop_ = std::move(stop);
   scheduled_ = scheduled;
   ShowRunning();

@@ -433,16 +433,15 @@ void Tolm::LoadMetarFile() {
   if (!file) return;
   // A scheduled download may have started while the dialog was open.
   if (RefusedWhileLoading()) return;
-  if (session_->LoadWeather(LoadCommand::ChosenFile(*file))) {
-    frontend_.WeatherJobAsked();
-  }
+  // Before the command's first text, which may come at once.
+  frontend_.WeatherJobAsked();
+  static_cast<void>(session_->LoadWeather(LoadCommand::ChosenFile(*file)));
 }
 
 void Tolm::UseLastWeather() {
   if (RefusedWhileLoading()) return;
-  if (session_->LoadWeather(LoadCommand::LastWeather())) {
-    frontend_.WeatherJobAsked();
-  }
+  frontend_.WeatherJobAsked();
+  static_cast<void>(session_->LoadWeather(LoadCommand::LastWeather()));
 }
 
 void Tolm::ShowMessageLog() {

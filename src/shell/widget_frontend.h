@@ -61,8 +61,8 @@ class WidgetFrontend final : public Frontend {
   // On the window thread: the detail of the text on the line, told after
   // it; it goes with that text.
   void ExplainLine(std::string_view detail);
-  // On the window thread: the user asked for a load or a download, which
-  // answers a failure on the line.
+  // On the window thread: a load or a download is asked for, which answers
+  // a failure on the line.
   void WeatherJobAsked();
   // On the window thread: a load or download has ended, and with it a
   // refusal of the commands it held back; the line is drawn now.
