@@ -18,7 +18,9 @@
 //       moves between stations and a briefing is asked for: the time from
 //       each move until the Closest label shows the new station (the
 //       tracking timer runs every second here), and from the click until
-//       the briefing starts to scroll.
+//       the briefing starts to scroll;
+//   (g) Exit while a download waits on a name server that never answers:
+//       the time Exit takes to end the window.
 // Without the corpus (VANTREL_METAR_CORPUS, or the shared corpus beside the
 // repository) the loads read a generated file of reports for the stations of
 // the program folder's database, of about the corpus's size.
@@ -50,6 +52,7 @@
 #include "core/text_lines.h"
 #include "shell/auto_download.h"
 #include "shell/main_window.h"
+#include "testing/dead_name_server/dead_name_server.h"
 #include "testing/loopback_http_server.h"
 #include "testing/slow_tessmet.h"
 #include "weatherdb/code_table_file.h"
@@ -576,6 +579,43 @@ void BM_TrackingDuringAStalledDownload(benchmark::State& state) {
 BENCHMARK(BM_TrackingDuringAStalledDownload)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// (g): Exit while "Get Now!" waits on a name lookup that hangs for 20 s: how
+// long Exit takes, from its call until the window has ended.
+void BM_ExitDuringDeadNameLookup(benchmark::State& state) {
+  ProgramFolderCopy copy;
+  std::ofstream(copy.folder / "metlinks.txt", std::ios::binary)
+      << "http://metar" << kDeadNameSuffix << "/metar.txt\r\n";
+  Clock::duration slowest{};
+  Clock::duration total{};
+  int exits = 0;
+  for (auto _ : state) {
+    YesDialogs* dialogs = nullptr;
+    std::unique_ptr<Tolm> window = MakeWindow(copy.folder, &dialogs);
+    AutoDownload auto_download(*window);
+    window->Start();
+    const int begun = vantrel_dead_lookups_begun();
+    QTimer::singleShot(0, [&] {
+      DownloadWindow* download = auto_download.window();
+      download->links_list->setCurrentRow(0);
+      download->get_now_button->click();
+    });
+    auto_download.Open();
+    RunUntil(Clock::now(),
+             [&] { return vantrel_dead_lookups_begun() > begun; });
+    const Clock::time_point exit = Clock::now();
+    window->Shutdown();
+    const Clock::duration took = Clock::now() - exit;
+    slowest = std::max(slowest, took);
+    total += took;
+    ++exits;
+  }
+  state.counters["exit_ms"] = Milliseconds(total) / std::max(exits, 1);
+  state.counters["slowest_exit_ms"] = Milliseconds(slowest);
+}
+BENCHMARK(BM_ExitDuringDeadNameLookup)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace
 }  // namespace vantrel

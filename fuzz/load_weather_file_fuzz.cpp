@@ -1,9 +1,10 @@
 // Fuzz target for the whole load of a weather file into a weather database,
 // answering Yes. The database is the process's own, in a scratch folder, and
 // keeps the weather of the input before, so that every load replaces some
-// earlier weather. A load leaves either that earlier weather or every report
-// of the new file; every stored row is named by the start of a report line of
-// the file; the file keeps every byte.
+// earlier weather. A load leaves either that earlier weather (always, when
+// the file holds no report of a known station) or every report of the new
+// file, each row named by the start of a report line of the file; the file
+// keeps every byte.
 
 #include <cstddef>
 #include <cstdint>
@@ -108,18 +109,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const vantrel::LoadResult result = vantrel::LoadWeatherFile(
       vantrel::LoadCommand::ChosenFile(file), state,
       vantrel::LoadEnvironment{scratch.folder(), frontend, &random});
-  const bool loaded = result.outcome == vantrel::LoadOutcome::kCompleted ||
-                      result.outcome == vantrel::LoadOutcome::kNoWeather;
+  // A file without a report of a known station changes nothing.
+  const bool loaded = result.outcome == vantrel::LoadOutcome::kCompleted;
   const std::multiset<std::string> after = StoredIds(scratch.database());
   const vantrel::Result<std::string> kept = vantrel::ReadWholeFile(file);
   Check(kept.ok() && kept.value() == input);
-  if (loaded) {
-    const std::set<std::string> reported = ReportedIds(text);
-    Check(after ==
-          std::multiset<std::string>(reported.begin(), reported.end()));
-  } else {
+  if (!loaded) {
     Check(after == before);
+    return 0;
   }
+  const std::set<std::string> reported = ReportedIds(text);
+  Check(after == std::multiset<std::string>(reported.begin(), reported.end()));
   const std::set<std::string> starts = ReportStarts(text);
   for (const std::string& id : after) Check(starts.count(id) == 1);
   return 0;

@@ -80,7 +80,11 @@ Result<FileReplacement> FileReplacement::Open(const fs::path& target,
     if (!named.ok()) return Error(named.error());
     replaced = std::move(named).value();
   }
-  std::string pattern = replaced.string() + "." + std::string(kUniqueSuffix);
+  const std::string prefix = options.scratch_prefix.empty()
+                                 ? replaced.filename().string() + "."
+                                 : options.scratch_prefix;
+  std::string pattern =
+      (replaced.parent_path() / prefix).string() + std::string(kUniqueSuffix);
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0)
     return SystemError("cannot write beside " + replaced.string(), errno);
@@ -213,12 +217,15 @@ Result<void> WriteFileReplacing(const fs::path& path,
 }
 
 bool IsScratchFileName(std::string_view target_name, std::string_view name) {
-  if (name.size() != target_name.size() + 1 + kUniqueSuffix.size() ||
-      name.substr(0, target_name.size()) != target_name ||
-      name[target_name.size()] != '.') {
+  return IsUniqueName(std::string(target_name) + ".", name);
+}
+
+bool IsUniqueName(std::string_view prefix, std::string_view name) {
+  if (name.size() != prefix.size() + kUniqueSuffix.size() ||
+      name.substr(0, prefix.size()) != prefix) {
     return false;
   }
-  for (const char c : name.substr(target_name.size() + 1)) {
+  for (const char c : name.substr(prefix.size())) {
     if (!std::isalnum(static_cast<unsigned char>(c))) return false;
   }
   return true;

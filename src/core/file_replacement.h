@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/result.h"
@@ -36,6 +37,9 @@ struct ReplacementOptions {
   // The mode of the file whatever the replaced one had, for a file only this
   // system reads; nothing to keep the replaced file's mode.
   std::optional<mode_t> fixed_mode;
+  // The scratch file's name before the six characters that make it unique;
+  // empty for the target's name and a dot.
+  std::string scratch_prefix{};
 };
 
 class FileReplacement {
@@ -95,5 +99,9 @@ Result<void> WriteFileReplacing(const std::filesystem::path& path,
 // Whether `name` is the name of a scratch file made for a target named
 // `target_name` (a file left by a writer that could not remove its own).
 bool IsScratchFileName(std::string_view target_name, std::string_view name);
+
+// Whether `name` is `prefix` and the six letters or digits that make a
+// scratch file's name unique.
+bool IsUniqueName(std::string_view prefix, std::string_view name);
 
 }  // namespace vantrel

@@ -6,12 +6,21 @@
 // leave the table holding one document and tolm.txt another. Each takes the
 // folder's lock when it starts and keeps it to its end; one that finds the
 // lock taken is refused at once rather than queued behind a wait of unknown
-// length. The lock is an flock on a file of its own in the folder, so the
-// system lets it go when its holder ends, however it ends.
+// length. The lock is an flock on a file of its own in the folder, and on
+// the folder itself, so the system lets it go when its holder ends, however
+// it ends, and a lock file removed meanwhile does not let a second one in.
+//
+// The lock file also holds the names of the files its holders made for
+// themselves (a download's part file): a later holder that finds one of
+// them still there knows it for a file left by a crash, never for one of
+// the user's.
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/result.h"
 
@@ -36,11 +45,17 @@ class FolderLock {
 
   const std::filesystem::path& folder() const { return folder_; }
 
- private:
-  FolderLock(int fd, std::filesystem::path folder)
-      : fd_(fd), folder_(std::move(folder)) {}
+  // Notes in the lock file that the holder made the file `name` of the
+  // folder for itself.
+  Result<void> Record(std::string_view name) const;
+  // The names earlier holders noted, which are forgotten from now on.
+  std::vector<std::string> TakeRecords() const;
 
-  int fd_;
+ private:
+  FolderLock(int fd, int folder_fd, std::filesystem::path folder)
+      : fd_(fd), folder_fd_(folder_fd), folder_(std::move(folder)) {}
+  int fd_;         // the lock file
+  int folder_fd_;  // the folder, or -1 when it cannot be locked
   std::filesystem::path folder_;
 };
 

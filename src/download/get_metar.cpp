@@ -14,7 +14,8 @@ constexpr const char* kMetarFileName = kDownloadedFileName;
 std::string LoadFailure(const LoadResult& result) {
   switch (result.outcome) {
     case LoadOutcome::kNoWeather:
-      return "the downloaded file holds no weather report";
+      return "the downloaded file holds no weather report of a known "
+             "station; the weather stays as it was";
     case LoadOutcome::kCancelled:
       return "the download was stopped";
     default:
@@ -37,7 +38,8 @@ ErrorKind KindOf(LoadOutcome outcome) {
 // Why a download failed, and what was left out of the document it loaded.
 Error Failed(Frontend& frontend, std::string reason, const std::string& note,
              ErrorKind kind) {
-  frontend.ShowStatus(kDownloadErrorText);
+  frontend.ShowStatus(kind == ErrorKind::kCancelled ? kDownloadStoppedText
+                                                    : kDownloadErrorText);
   if (!note.empty()) reason += "; " + note;
   return Error(std::move(reason), kind);
 }
@@ -45,9 +47,11 @@ Error Failed(Frontend& frontend, std::string reason, const std::string& note,
 }  // namespace
 
 Result<FetchedFile> FetchMetarFile(std::string_view address,
-                                   const DownloadEnvironment& env) {
+                                   const DownloadEnvironment& env,
+                                   const FolderLock* held) {
   FetchOptions options = env.fetch;
   if (options.cancel == nullptr) options.cancel = env.cancel;
+  options.folder_lock = held;
   return FetchToFile(address, env.program_folder / kMetarFileName, options);
 }
 
@@ -63,20 +67,30 @@ Result<FetchedDocument> FetchForLoad(std::string_view link,
   RemoveLeftPartFiles(lock.value());
   env.frontend.ShowStatus(kDownloadingText);
   Result<FetchedFile> fetched =
-      FetchMetarFile(ExpandLink(link, env.now()), env);
+      FetchMetarFile(ExpandLink(link, env.now()), env, &lock.value());
   if (!fetched.ok()) {
-    env.frontend.ShowStatus(kDownloadErrorText);
+    env.frontend.ShowStatus(fetched.kind() == ErrorKind::kCancelled
+                                ? kDownloadStoppedText
+                                : kDownloadErrorText);
     return Error(fetched.error(), fetched.kind());
   }
   return FetchedDocument{std::move(lock).value(), std::move(fetched).value()};
 }
 
-LoadResult LoadFetchedDocument(const FetchedDocument& document, LoadState& load,
+LoadResult LoadFetchedDocument(FetchedDocument& document, LoadState& load,
                                const DownloadEnvironment& env) {
   LoadEnvironment load_env{env.program_folder, env.frontend, env.random,
                            env.cancel};
   load_env.downloaded_file = document.fetched.document.path();
   load_env.folder_lock = &document.lock;
+  PartFile& part = document.fetched.document;
+  load_env.before_commit = [&part]() -> Result<void> {
+    if (Result<void> installed = part.Install(); !installed.ok()) {
+      return Error("tolm.txt could not be replaced (" + installed.error() +
+                   ")");
+    }
+    return {};
+  };
   return LoadWeatherFile(LoadCommand::Downloaded(), load, load_env);
 }
 
@@ -84,22 +98,9 @@ Result<DownloadedWeather> FinishDownload(FetchedDocument document,
                                          const LoadResult& loaded,
                                          Frontend& frontend) {
   FetchedFile& fetched = document.fetched;
-  std::string install_failure;
-  if (loaded.weather_replaced) {
-    if (const Result<void> installed = fetched.document.Install();
-        !installed.ok()) {
-      install_failure =
-          "the weather was loaded, but tolm.txt was not replaced: " +
-          installed.error();
-    }
-  }
   if (loaded.outcome != LoadOutcome::kCompleted) {
     return Failed(frontend, LoadFailure(loaded), fetched.note,
                   KindOf(loaded.outcome));
-  }
-  if (!install_failure.empty()) {
-    return Failed(frontend, install_failure, fetched.note,
-                  ErrorKind::kInputOutput);
   }
   return DownloadedWeather{std::move(fetched.note)};
 }

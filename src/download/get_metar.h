@@ -6,17 +6,19 @@
 // document into a part file beside tolm.txt; it only waits on the network,
 // so the desktop program runs it beside its worker. LoadFetchedDocument loads
 // the document from there, on the thread that owns the station list, and
-// FinishDownload puts it in place of tolm.txt once the weather loaded from it
-// has been committed, so tolm.txt and the stored weather change together or
-// not at all. The lock is held from before the fetch until the document is in
-// place: a download or load of the same folder that starts meanwhile, in
-// this program or another, is refused at once, and so is this one when
-// another runs.
+// puts it in place of tolm.txt once the weather loaded from it is stored and
+// before the load commits, so tolm.txt and the stored weather change
+// together or not at all: a document without a report of a known station,
+// or one that cannot take tolm.txt's place, changes neither. FinishDownload
+// says how it ended. The lock is held from before the fetch until the
+// document is in place: a download or load of the same folder that starts
+// meanwhile, in this program or another, is refused at once, and so is this
+// one when another runs.
 //
 // The environment's cancel token stops the transfer at once and the load at
-// its next progress point. Any failure ends the download with "Error
-// Downloading METAR File" on the status line; the reason is returned for the
-// caller to keep where the user can find it.
+// its next progress point, with "METAR Download Stopped" on the status line.
+// Any failure ends the download with "Error Downloading METAR File" there;
+// the reason is returned for the caller to keep where the user can find it.
 #pragma once
 
 #include <chrono>
@@ -38,6 +40,8 @@ namespace vantrel {
 inline constexpr const char* kDownloadingText = "Downloading METAR File";
 inline constexpr const char* kDownloadErrorText =
     "Error Downloading METAR File";
+// A download the user stopped ("Deactivate", Exit) failed at nothing.
+inline constexpr const char* kDownloadStoppedText = "METAR Download Stopped";
 
 struct DownloadEnvironment {
   DownloadEnvironment(std::filesystem::path folder, Frontend& shown_on)
@@ -78,16 +82,16 @@ Result<FetchedDocument> FetchForLoad(std::string_view link,
                                      const DownloadEnvironment& env);
 
 // The second half, on the thread that owns `load`: the document loaded into
-// the weather and `load`'s station list, without a question.
-LoadResult LoadFetchedDocument(const FetchedDocument& document, LoadState& load,
+// the weather and `load`'s station list, without a question, and put in
+// place of tolm.txt just before the load commits; when it cannot be, the
+// load rolls back.
+LoadResult LoadFetchedDocument(FetchedDocument& document, LoadState& load,
                                const DownloadEnvironment& env);
 
-// What follows the load: the document put in place of tolm.txt when the load
-// replaced the weather, even when a later step of the load failed (the table
-// and the file then hold the same document). Fails, with "Error Downloading
-// METAR File" on the status line, when the load did not complete or
-// tolm.txt was not replaced; the reason then ends with what was left out of
-// the document.
+// What follows the load. Fails, with "Error Downloading METAR File" on the
+// status line ("METAR Download Stopped" when it was stopped), when the load
+// did not complete; the reason then ends with what was left out of the
+// document.
 Result<DownloadedWeather> FinishDownload(FetchedDocument document,
                                          const LoadResult& loaded,
                                          Frontend& frontend);
@@ -98,8 +102,10 @@ Result<DownloadedWeather> DownloadMetarFile(std::string_view link,
                                             LoadState& load,
                                             const DownloadEnvironment& env);
 
-// The fetch alone, into a part file beside tolm.txt of the program's folder.
+// The fetch alone, into a part file beside tolm.txt of the program's folder,
+// recorded in `held`, the folder's lock, when given.
 Result<FetchedFile> FetchMetarFile(std::string_view address,
-                                   const DownloadEnvironment& env);
+                                   const DownloadEnvironment& env,
+                                   const FolderLock* held = nullptr);
 
 }  // namespace vantrel

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -34,8 +35,72 @@ bool IsRedirect(long status) {
          status == 308;
 }
 
+// More header data than any server of METAR files sends; a server that
+// sends more is broken or hostile, and it is refused before libcurl's own,
+// far higher limit.
+constexpr size_t kMostHeaderBytes = 64 * 1024;
+
 Error Failure(std::string reason, ErrorKind kind = ErrorKind::kFailed) {
   return Error(std::move(reason), kind);
+}
+
+// What went wrong, in words a pilot can read, for the codes a transfer ends
+// with; libcurl's own text goes to the detail.
+std::string TransferWords(CURLcode code) {
+  switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return "the server's address could not be found (its name is unknown, "
+             "or the name server did not answer)";
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return "the proxy's address could not be found";
+    case CURLE_COULDNT_CONNECT:
+      return "the server could not be reached";
+    case CURLE_OPERATION_TIMEDOUT:
+      return "the server did not answer in time";
+    case CURLE_GOT_NOTHING:
+      return "the server closed the connection without an answer";
+    case CURLE_PARTIAL_FILE:
+      return "the connection broke before the whole document arrived";
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+      return "the connection to the server broke";
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+    case CURLE_HTTP3:
+      return "the server's answer was not HTTP";
+    case CURLE_OUT_OF_MEMORY:
+      // libcurl's answer to a header line or a header block above its limit.
+      return "the server sent too much header data";
+    case CURLE_URL_MALFORMAT:
+      return "the address is not a valid web address";
+    case CURLE_SSL_CONNECT_ERROR:
+      return "no secure connection to the server could be made";
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_ISSUER_ERROR:
+      return "the server's certificate could not be verified";
+    case CURLE_BAD_CONTENT_ENCODING:
+      return "the server sent the document in a coding that cannot be read";
+    default:
+      return "the download failed (HTTP client error " +
+             std::to_string(static_cast<int>(code)) + ")";
+  }
+}
+
+// Why the document cannot be written to its part file, in plain words.
+Error WriteFailure(int error) {
+  if (error == ENOSPC || error == EDQUOT || error == EFBIG) {
+    return Error(
+        std::string("there is no room for the document on the disk (") +
+            std::strerror(error) + ")",
+        ErrorKind::kInputOutput);
+  }
+  return Error(
+      std::string("cannot write the document: ") + std::strerror(error),
+      ErrorKind::kInputOutput);
 }
 
 // Sets libcurl's options, each checked: a libcurl that does not take one of
@@ -103,6 +168,9 @@ class Transfer {
   void StartHop();
   CURLcode Perform(const std::string& url);
   CURLcode DoneResult();
+  bool Connected() const;
+  // The reason in plain words, libcurl's own text kept in the detail.
+  Error TransferFailed(Error reason);
   std::optional<Error> Ended(CURLcode code);
   std::optional<Error> Redirect(long redirects, std::string& url);
   Result<std::string> Finish();
@@ -122,6 +190,8 @@ class Transfer {
   bool head_seen_ = false;
   Body body_ = Body::kNone;
   int64_t body_bytes_ = 0;
+  size_t head_bytes_ = 0;  // of the answer's head so far
+  bool content_type_seen_ = false;
   std::string head_refusal_;
   std::string setup_failure_;  // an option or the multi handle failed
   bool too_large_ = false;
@@ -136,6 +206,11 @@ Result<void> Transfer::SetOptions() {
           "the limit of redirects to http and https");
   // Redirects are followed here, each new address checked first.
   set.Set(CURLOPT_FOLLOWLOCATION, 0L, "not following redirects itself");
+  // A stop or the connect limit must never wait for a name lookup that
+  // hangs: libcurl would otherwise join its resolver thread, which waits as
+  // long as the name server does.
+  set.Set(CURLOPT_QUICK_EXIT, 1L,
+          "leaving a hanging name lookup behind (libcurl 7.87 or later)");
   set.Set(CURLOPT_SSL_VERIFYPEER, 1L, "certificate verification");
   set.Set(CURLOPT_SSL_VERIFYHOST, 2L, "host name verification");
   set.Set(CURLOPT_NOSIGNAL, 1L, "working without signals");
@@ -211,10 +286,18 @@ void AppendValue(std::string& to, std::string_view value) {
 }
 
 bool Transfer::TakeHeader(std::string_view line) {
+  head_bytes_ += line.size();
+  if (head_bytes_ > kMostHeaderBytes) {
+    head_refusal_ = "the server sent too much header data";
+    return false;
+  }
+  // The protocol's name is case-sensitive: "http/1.1 200" is no status line
+  // (the answer then has no status and is refused as not HTTP).
   if (line.rfind("HTTP/", 0) == 0) {
     // A new answer begins (after an interim one such as 100 Continue).
     head_ = ResponseHead{};
     head_.status = ParseStatus(line);
+    content_type_seen_ = false;
     body_ = Body::kNone;
     return true;
   }
@@ -225,7 +308,13 @@ bool Transfer::TakeHeader(std::string_view line) {
   const std::string name = Lowercase(Trim(line.substr(0, colon)));
   const std::string_view value = Trim(line.substr(colon + 1));
   if (name == "content-type") {
-    head_.content_type = value;
+    if (std::exchange(content_type_seen_, true)) {
+      head_.more_content_types.emplace_back(value);
+    } else {
+      head_.content_type = value;
+    }
+  } else if (name == "content-length") {
+    head_.content_lengths.emplace_back(value);
   } else if (name == "content-encoding") {
     AppendValue(head_.content_encoding, value);
   } else if (name == "transfer-encoding") {
@@ -238,7 +327,14 @@ bool Transfer::TakeHeader(std::string_view line) {
 // that is not the document ends the transfer here, so an error page is never
 // read whole.
 bool Transfer::HeadEnded() {
-  if (head_.status >= 100 && head_.status < 200) return true;
+  if (head_.status == 0) {
+    head_refusal_ = "the server's answer was not HTTP";
+    return false;
+  }
+  if (head_.status >= 100 && head_.status < 200) {
+    head_bytes_ = 0;
+    return true;
+  }
   head_seen_ = true;
   if (IsRedirect(head_.status)) {
     body_ = Body::kDiscard;
@@ -259,7 +355,12 @@ bool Transfer::TakeBody(std::string_view bytes) {
     return false;
   }
   if (body_ == Body::kDiscard) return true;
-  if (body_ != Body::kKeep) return false;
+  if (body_ != Body::kKeep) {
+    // A body after an interim answer: a server that switched protocols.
+    head_refusal_ = "the server answered HTTP " + std::to_string(head_.status) +
+                    " and then sent something other than the document";
+    return false;
+  }
   kept_.clear();
   if (!filter_.Feed(bytes, kept_)) return false;
   if (!part_.Write(kept_)) {
@@ -273,6 +374,8 @@ void Transfer::StartHop() {
   watch_.StartHop();
   head_ = ResponseHead{};
   head_seen_ = false;
+  head_bytes_ = 0;
+  content_type_seen_ = false;
   body_ = Body::kNone;
   body_bytes_ = 0;
   error_buffer_[0] = '\0';
@@ -330,6 +433,18 @@ CURLcode Transfer::Perform(const std::string& url) {
   return result;
 }
 
+// Whether the transfer got as far as a server's address.
+bool Transfer::Connected() const {
+  char* address = nullptr;
+  return api_.easy_getinfo(easy_, CURLINFO_PRIMARY_IP, &address) == CURLE_OK &&
+         address != nullptr && address[0] != '\0';
+}
+
+Error Transfer::TransferFailed(Error reason) {
+  if (options_.detail != nullptr) *options_.detail = error_buffer_;
+  return reason;
+}
+
 // Why the transfer of one answer failed, or nothing when it ended complete.
 std::optional<Error> Transfer::Ended(CURLcode code) {
   if (!setup_failure_.empty()) return Failure(setup_failure_);
@@ -343,21 +458,25 @@ std::optional<Error> Transfer::Ended(CURLcode code) {
     return Failure("the document is larger than " +
                    std::to_string(options_.max_bytes >> 20) + " MB");
   }
-  if (write_error_ != 0) {
-    return Failure(std::string("cannot write the document: ") +
-                       std::strerror(write_error_),
-                   ErrorKind::kInputOutput);
-  }
+  if (write_error_ != 0) return WriteFailure(write_error_);
   if (!head_refusal_.empty()) return Failure(head_refusal_);
   if (!filter_.refusal().empty()) return Failure(filter_.refusal());
   if (code == CURLE_OPERATION_TIMEDOUT &&
       watch_.Elapsed() >= options_.deadline) {
     return Failure(StopReason(TransferStop::kDeadline, options_));
   }
+  if (code == CURLE_OPERATION_TIMEDOUT && !Connected()) {
+    return TransferFailed(Failure(
+        "the server's address could not be found: the name server did not "
+        "answer within " +
+        Duration(options_.connect_timeout)));
+  }
   if (code != CURLE_OK) {
-    return Failure(error_buffer_[0] != '\0'
-                       ? std::string(error_buffer_)
-                       : std::string(api_.easy_strerror(code)));
+    if (error_buffer_[0] == '\0') {
+      std::snprintf(error_buffer_, sizeof error_buffer_, "%s",
+                    api_.easy_strerror(code));
+    }
+    return TransferFailed(Failure(TransferWords(code)));
   }
   if (!head_seen_) return Failure("the server sent no answer");
   return std::nullopt;
@@ -373,10 +492,9 @@ std::optional<Error> Transfer::Redirect(long redirects, std::string& url) {
     return Failure("the server answered HTTP " + std::to_string(status) +
                    " without saying where the document went");
   }
-  if (!IsWebAddress(location)) {
-    return Failure(
-        "the server redirected the download to an address that "
-        "is not http or https");
+  if (const Result<void> allowed = CheckRedirect(url, location);
+      !allowed.ok()) {
+    return Failure(allowed.error());
   }
   if (redirects >= options_.max_redirects) {
     return Failure("the server redirected the download more than " +
@@ -387,6 +505,11 @@ std::optional<Error> Transfer::Redirect(long redirects, std::string& url) {
 }
 
 Result<std::string> Transfer::Finish() {
+  if (const std::optional<int64_t> declared = DeclaredLength(head_);
+      declared && *declared != body_bytes_) {
+    return Failure("the server announced " + std::to_string(*declared) +
+                   " bytes but sent " + std::to_string(body_bytes_));
+  }
   curl_off_t length = -1;
   if (api_.easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) !=
       CURLE_OK) {
@@ -394,11 +517,7 @@ Result<std::string> Transfer::Finish() {
   }
   kept_.clear();
   filter_.Finish(length >= 0, kept_);
-  if (!part_.Write(kept_)) {
-    return Failure(
-        std::string("cannot write the document: ") + std::strerror(errno),
-        ErrorKind::kInputOutput);
-  }
+  if (!part_.Write(kept_)) return WriteFailure(errno);
   if (const Result<void> finished = part_.Finish(); !finished.ok()) {
     return Failure(finished.error(), ErrorKind::kInputOutput);
   }
@@ -425,6 +544,21 @@ bool IsWebAddress(std::string_view url) {
   return start.rfind("http://", 0) == 0 || start.rfind("https://", 0) == 0;
 }
 
+Result<void> CheckRedirect(std::string_view from, std::string_view to) {
+  if (!IsWebAddress(to)) {
+    return Error(
+        "the server redirected the download to an address that is not http "
+        "or https");
+  }
+  if (Lowercase(from.substr(0, 8)) == "https://" &&
+      Lowercase(to.substr(0, 7)) == "http://") {
+    return Error(
+        "the server redirected the secure (https) download to a plain http "
+        "address, where it could be read and changed on its way");
+  }
+  return {};
+}
+
 Result<FetchedFile> FetchToFile(std::string_view url,
                                 const fs::path& destination,
                                 const FetchOptions& options) {
@@ -443,7 +577,7 @@ Result<FetchedFile> FetchToFile(std::string_view url,
     return Failure("the HTTP client cannot start: " + opened.error());
   }
   const CurlLibrary* api = opened.value();
-  Result<PartFile> made = PartFile::Create(destination);
+  Result<PartFile> made = PartFile::Create(destination, options.folder_lock);
   if (!made.ok()) return Failure(made.error());
   PartFile& part = made.value();
   const std::unique_ptr<CURL, void (*)(CURL*)> easy(api->easy_init(),

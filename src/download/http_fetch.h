@@ -47,6 +47,12 @@ struct FetchOptions {
   const CancelToken* cancel = nullptr;
   // libcurl's functions; nullptr for the system's libcurl.
   const CurlLibrary* curl = nullptr;
+  // The lock of the destination's folder, when the caller holds it: the part
+  // file is recorded there as this program's (download/part_file.h).
+  const FolderLock* folder_lock = nullptr;
+  // Where libcurl's own words for a transfer that failed are put, for the
+  // log and --verbose (the reason is in plain words); nothing: nowhere.
+  std::string* detail = nullptr;
 };
 
 // A document that was taken, waiting in its part file beside the
@@ -66,5 +72,9 @@ Result<FetchedFile> FetchToFile(std::string_view url,
 
 // Whether `url` names an http or https address (the scheme in any case).
 bool IsWebAddress(std::string_view url);
+
+// Whether a redirect from `from` to the absolute address `to` may be
+// followed: only to http or https, and never from https down to http.
+Result<void> CheckRedirect(std::string_view from, std::string_view to);
 
 }  // namespace vantrel

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 #include "core/text_lines.h"
@@ -89,11 +91,67 @@ size_t FindLineEnd(std::string_view bytes) {
   return lf == nullptr ? std::string_view::npos : until;
 }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The lengths of each Content-Length value, split at its commas; nothing
+// when one is not a whole number.
+std::optional<std::vector<int64_t>> Lengths(const ResponseHead& head) {
+  std::vector<int64_t> lengths;
+  for (const std::string& value : head.content_lengths) {
+    std::string_view rest = value;
+    while (true) {
+      const size_t comma = rest.find(',');
+      const std::string_view item = Trim(rest.substr(0, comma));
+      int64_t length = 0;
+      const auto [end, error] =
+          std::from_chars(item.data(), item.data() + item.size(), length);
+      if (item.empty() || error != std::errc() ||
+          end != item.data() + item.size() || length < 0) {
+        return std::nullopt;
+      }
+      lengths.push_back(length);
+      if (comma == std::string_view::npos) break;
+      rest = rest.substr(comma + 1);
+    }
+  }
+  return lengths;
+}
+
+Result<void> CheckFraming(const ResponseHead& head) {
+  const std::optional<std::vector<int64_t>> lengths = Lengths(head);
+  if (!lengths) {
+    return Error("the server sent a document length that is not a number");
+  }
+  if (std::adjacent_find(lengths->begin(), lengths->end(),
+                         std::not_equal_to<>()) != lengths->end()) {
+    return Error(
+        "the server sent two different lengths for the document, so it "
+        "cannot be told whether all of it arrived");
+  }
+  for (const std::string& other : head.more_content_types) {
+    if (MediaType(other) != MediaType(head.content_type)) {
+      return Error("the server sent two different content types (" +
+                   MediaType(head.content_type) + " and " + MediaType(other) +
+                   ") for the document");
+    }
+  }
+  return {};
+}
+
 }  // namespace
+
+std::optional<int64_t> DeclaredLength(const ResponseHead& head) {
+  const std::optional<std::vector<int64_t>> lengths = Lengths(head);
+  if (!lengths || lengths->empty()) return std::nullopt;
+  return lengths->front();
+}
 
 Result<void> CheckResponse(const ResponseHead& head) {
   if (Result<void> status = CheckStatus(head.status); !status.ok()) {
     return status;
+  }
+  if (Result<void> framing = CheckFraming(head); !framing.ok()) {
+    return framing;
   }
   for (const std::string* codings :
        {&head.content_encoding, &head.transfer_encoding}) {
@@ -131,8 +189,27 @@ bool IsValidUtf8(std::string_view text) {
   return true;
 }
 
+bool DocumentFilter::SkipMark(std::string_view& bytes, std::string& start) {
+  while (!bytes.empty() && mark_bytes_ < kByteOrderMark.size()) {
+    if (bytes.front() != kByteOrderMark[mark_bytes_]) {
+      // No mark: the bytes taken for one are the body's first.
+      start = std::string(kByteOrderMark.substr(0, mark_bytes_)) +
+              std::string(bytes);
+      bytes = start;
+      past_mark_ = true;
+      return true;
+    }
+    bytes.remove_prefix(1);
+    ++mark_bytes_;
+  }
+  past_mark_ = mark_bytes_ == kByteOrderMark.size();
+  return past_mark_;
+}
+
 bool DocumentFilter::Feed(std::string_view bytes, std::string& out) {
   if (!refusal_.empty()) return false;
+  std::string start;
+  if (!past_mark_ && !SkipMark(bytes, start)) return true;
   if (std::memchr(bytes.data(), '\0', bytes.size()) != nullptr) {
     refusal_ = "the document holds a NUL byte: it is not a text file";
     return false;
@@ -181,7 +258,10 @@ bool DocumentFilter::Feed(std::string_view bytes, std::string& out) {
 }
 
 void DocumentFilter::Finish(bool length_known, std::string& out) {
-  if (!refusal_.empty() || pending_.empty()) return;
+  if (!refusal_.empty()) return;
+  // A body that ended inside what began as a byte-order mark: a broken line.
+  if (!past_mark_ && mark_bytes_ > 0) ++lines_not_utf8_;
+  if (pending_.empty()) return;
   if (Trim(pending_, kBlanks).empty()) {
     pending_.clear();
   } else if (length_known) {

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/result.h"
 
@@ -25,6 +26,10 @@ struct ResponseHead {
   std::string content_type;
   std::string content_encoding;
   std::string transfer_encoding;
+  // The Content-Type headers after the first, as sent.
+  std::vector<std::string> more_content_types;
+  // Every Content-Length value, as sent (a header may hold a list).
+  std::vector<std::string> content_lengths;
 };
 
 // Why an answer with this head cannot be loaded: any status but 200 (a 206
@@ -32,11 +37,21 @@ struct ResponseHead {
 // format (application/*, but for octet-stream, which servers send for any
 // file they do not know), a compressed body (it is asked for as it is: a
 // compressed stream cut short can arrive with a length that matches it, and
-// the HTTP client does not check that it ends). Succeeds when it can.
+// the HTTP client does not check that it ends), a head whose framing
+// cannot be trusted (Content-Length values that differ or are not numbers,
+// Content-Type headers of different types: the client would take one of
+// them, and a document cut to the shorter length would load as whole).
+// Succeeds when it can.
 Result<void> CheckResponse(const ResponseHead& head);
 
-// The body of an answer, taken line by line. It refuses a body that is not a
-// text (a NUL byte) or is markup (its first byte other than a blank is "<").
+// The body's length as the head declares it; nothing when it declares none.
+// Only for a head CheckResponse took.
+std::optional<int64_t> DeclaredLength(const ResponseHead& head);
+
+// The body of an answer, taken line by line. A UTF-8 byte-order mark that
+// begins it is left out: it is no part of the first line. It refuses a body
+// that is not a text (a NUL byte) or is markup (its first byte other than a
+// blank, after the mark, is "<").
 // It leaves out the lines that are not valid UTF-8, so that no stored row
 // holds bytes that are not text (a METAR report is ASCII), and a last line
 // without a line end when the body had no announced length, since it cannot
@@ -66,6 +81,13 @@ class DocumentFilter {
   // not UTF-8.
   bool Keep(std::string_view content, std::string_view line, std::string& out);
 
+  // Takes the first bytes of the body while they may be a byte-order mark;
+  // what comes after the mark (or all of it when there is none) is left in
+  // `bytes`, perhaps in `start`.
+  bool SkipMark(std::string_view& bytes, std::string& start);
+
+  size_t mark_bytes_ = 0;  // of the byte-order mark, seen so far
+  bool past_mark_ = false;
   std::string pending_;   // the start of a line not yet ended
   bool started_ = false;  // a byte other than a blank has been seen
   bool skip_lf_ = false;  // an LF next ends a line already left out

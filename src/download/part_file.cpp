@@ -15,14 +15,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr mode_t kPartFileMode = 0600;  // a scratch file's mode until installed
+constexpr const char* kPartFilePrefix = ".tolm.txt.part-";
 
 }  // namespace
 
-Result<PartFile> PartFile::Create(const fs::path& destination) {
-  Result<FileReplacement> file = FileReplacement::Open(destination);
+Result<PartFile> PartFile::Create(const fs::path& destination,
+                                  const FolderLock* held) {
+  ReplacementOptions options;
+  options.scratch_prefix = kPartFilePrefix;
+  Result<FileReplacement> file = FileReplacement::Open(destination, options);
   if (!file.ok()) return Error(file.error());
-  return PartFile(std::move(file).value());
+  PartFile part(std::move(file).value());
+  if (held != nullptr) {
+    if (Result<void> recorded = held->Record(part.path().filename().string());
+        !recorded.ok()) {
+      return Error(recorded.error());
+    }
+  }
+  return part;
 }
 
 bool PartFile::Write(std::string_view bytes) {
@@ -43,22 +53,19 @@ Result<void> PartFile::Install() {
 }
 
 bool IsPartFileName(std::string_view name) {
-  return IsScratchFileName(kDownloadedFileName, name);
+  return IsUniqueName(kPartFilePrefix, name);
 }
 
 int RemoveLeftPartFiles(const FolderLock& held) {
   int removed = 0;
-  std::error_code error;
-  for (fs::directory_iterator entry(held.folder(), error), end;
-       !error && entry != end; entry.increment(error)) {
-    const fs::path& path = entry->path();
-    if (!IsPartFileName(path.filename().string())) continue;
+  for (const std::string& name : held.TakeRecords()) {
+    if (!IsPartFileName(name)) continue;
+    const fs::path path = held.folder() / name;
     struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
-        (status.st_mode & 07777) != kPartFileMode) {
-      continue;
+    if (::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+        ::unlink(path.c_str()) == 0) {
+      ++removed;
     }
-    if (::unlink(path.c_str()) == 0) ++removed;
   }
   return removed;
 }

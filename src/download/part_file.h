@@ -1,10 +1,12 @@
 // The file a downloaded document is written to until the weather loaded from
-// it has been committed: `tolm.txt.` and six letters or digits, beside
+// it is committed: `.tolm.txt.part-` and six letters or digits, beside
 // tolm.txt, made new and unique by each download so that two programs never
-// share one. It is renamed over tolm.txt only then, and removed in every
-// other case, so that tolm.txt and the stored weather change together or not
-// at all. A part file left by a crash is removed by the next start or
-// download.
+// share one, and named so that no file of the user's has such a name by
+// chance. It is renamed over tolm.txt only then, and removed in every other
+// case, so that tolm.txt and the stored weather change together or not at
+// all. A part file left by a crash is removed by the next start or download:
+// only one whose name the folder's lock file holds (core/folder_lock.h), so
+// that nothing but a file this program made is ever removed.
 #pragma once
 
 #include <sys/types.h>
@@ -25,8 +27,10 @@ inline constexpr const char* kDownloadedFileName = "tolm.txt";
 class PartFile {
  public:
   // A new, empty part file beside `destination`, readable and writable by
-  // its owner only, or why it cannot be made.
-  static Result<PartFile> Create(const std::filesystem::path& destination);
+  // its owner only, or why it cannot be made. Its name is recorded in
+  // `held`, the lock of its folder, when given.
+  static Result<PartFile> Create(const std::filesystem::path& destination,
+                                 const FolderLock* held = nullptr);
 
   PartFile(PartFile&& other) noexcept = default;
   PartFile& operator=(PartFile&&) = delete;
@@ -58,14 +62,13 @@ class PartFile {
   int64_t size_ = 0;
 };
 
-// Whether a file of the program folder may be a part file left behind: its
-// name is `tolm.txt.` and six letters or digits.
+// Whether `name` is a part file's: `.tolm.txt.part-` and six letters or
+// digits.
 bool IsPartFileName(std::string_view name);
 
 // Removes the part files left in `held`'s folder by a download that could
 // not remove its own (a crash, a kill): regular files (never a link) with a
-// part file's name and the owner-only mode it is made with, which a backup
-// the user named "tolm.txt.backup" seldom has. Runs only under the folder's
+// part file's name that the lock file holds. Runs only under the folder's
 // lock, since the part file of a running download is that download's.
 // Returns how many were removed.
 int RemoveLeftPartFiles(const FolderLock& held);

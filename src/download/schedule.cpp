@@ -10,6 +10,8 @@ namespace {
 
 constexpr int16_t kFewestMinutes = 15;
 constexpr int16_t kMostMinutes = 90;
+constexpr std::string_view kNoValueText = "Please enter a value!";
+constexpr std::string_view kOutOfRangeText = "Only enter values from 15 to 90";
 
 }  // namespace
 
@@ -28,14 +30,19 @@ void KeepCountOfRefusedFetch(DownloadState& state, int16_t check_interval) {
   state.MinuteCounter = std::max(state.MinuteCounter, check_interval);
 }
 
-void ActivateSchedule(DownloadState& state, int16_t selected_link,
-                      std::string_view interval_text, int16_t& check_interval) {
+std::optional<std::string_view> ActivateSchedule(DownloadState& state,
+                                                 int16_t selected_link,
+                                                 std::string_view interval_text,
+                                                 int16_t& check_interval) {
+  const int16_t minutes = ReadInterval(interval_text).value_or(check_interval);
+  if (minutes < kFewestMinutes || minutes > kMostMinutes) {
+    return interval_text.empty() ? kNoValueText : kOutOfRangeText;
+  }
   state.SelectedLink = selected_link;
   state.AutoDownload = true;
   state.MinuteCounter = 0;
-  if (const std::optional<int16_t> minutes = ReadInterval(interval_text)) {
-    check_interval = *minutes;
-  }
+  check_interval = minutes;
+  return std::nullopt;
 }
 
 void DeactivateSchedule(DownloadState& state) {
@@ -57,10 +64,10 @@ std::optional<int16_t> ReadInterval(std::string_view text) {
 }
 
 std::optional<std::string_view> IntervalProblem(std::string_view text) {
-  if (text.empty()) return "Please enter a value!";
+  if (text.empty()) return kNoValueText;
   const std::optional<int16_t> minutes = ReadInterval(text);
   if (!minutes || *minutes < kFewestMinutes || *minutes > kMostMinutes) {
-    return "Only enter values from 15 to 90";
+    return kOutOfRangeText;
   }
   return std::nullopt;
 }

@@ -30,9 +30,13 @@ void KeepCountOfRefusedFetch(DownloadState& state, int16_t check_interval);
 
 // "Activate": fetch `selected_link` every `check_interval` minutes from now on,
 // the interval read from the interval box; an empty box or one that is not a
-// number keeps the previous interval.
-void ActivateSchedule(DownloadState& state, int16_t selected_link,
-                      std::string_view interval_text, int16_t& check_interval);
+// number keeps the previous interval. An interval outside 15 to 90 minutes
+// is never scheduled (a schedule of every minute would hammer the weather
+// service): nothing changes, and the message for the user is returned.
+std::optional<std::string_view> ActivateSchedule(DownloadState& state,
+                                                 int16_t selected_link,
+                                                 std::string_view interval_text,
+                                                 int16_t& check_interval);
 
 // "Deactivate": no more scheduled fetches.
 void DeactivateSchedule(DownloadState& state);

@@ -35,7 +35,8 @@ constexpr const char* kFolderBusyText =
     "Another load or download of this program folder is running; the new "
     "load was not started.";
 constexpr const char* kNoReportsReason =
-    "No weather was loaded: the file holds no weather report.";
+    "No weather was loaded: the file holds no weather report of a known "
+    "station; the weather stays as it was.";
 constexpr const char* kNothingStoredReason =
     "No weather is stored yet: load a METAR file first.";
 constexpr const char* kDownloadFileName = "tolm.txt";
@@ -191,13 +192,35 @@ void StoreReports(Load& load, std::string_view text) {
   writer.Write();
 }
 
+bool SelectStationsIsEmpty(Database& db) {
+  Statement any = db.Prepare("SELECT 1 FROM SelectStations LIMIT 1");
+  return !any.Step();
+}
+
+// The commit failed after the document took tolm.txt's place: the file no
+// longer holds the stored weather, and the user must hear of it.
+LoadResult OutOfStep(const Load& load, const DbError& error) {
+  LoadResult result =
+      Failed(LoadOutcome::kFailed,
+             ExplainDatabaseError(load.database, error, DatabaseUse::kWrite));
+  result.reason =
+      "tolm.txt holds the new document, but its weather could not be stored "
+      "(" +
+      result.reason + "); the weather stays as it was.";
+  return result;
+}
+
 // Empties Weather and fills it from the file: the first pass stores every
-// report, the second derives the layers of every row. A file the user
-// confirmed commits even when it gave no report, leaving an empty table; a
-// downloaded one without a report (a web site's error page) rolls back, so
-// an unreachable site never costs the pilot the weather already loaded.
+// report, the second derives the layers of every row. Whether the file gave
+// weather is decided before the commit: a file without a report of a known
+// station (an empty one, a web site's error page, a captive portal's text,
+// reports of stations not in the database) rolls back, so it never costs the
+// pilot the weather already loaded. The caller's step before the commit (a
+// download puts its document in place of tolm.txt) runs with the
+// transaction open, so that when it fails nothing changes.
 std::optional<LoadResult> ReplaceWeather(Load& load, const fs::path& file,
-                                         std::string_view text) {
+                                         std::string_view text,
+                                         const LoadEnvironment& env) {
   std::optional<Transaction> transaction;
   try {
     transaction.emplace(load.db);
@@ -206,18 +229,23 @@ std::optional<LoadResult> ReplaceWeather(Load& load, const fs::path& file,
     return FileError(load, file, error);
   }
   StoreReports(load, text);
-  const bool any_row =
-      DeriveWeatherLayers(load.db, load.random, load.counts, load.frontend);
-  if (!any_row && load.command.FromDownload()) return NoWeather(load);
-  transaction->Commit();
+  DeriveWeatherLayers(load.db, load.random, load.counts, load.frontend);
+  if (SelectStationsIsEmpty(load.db)) return NoWeather(load);
+  if (env.before_commit) {
+    if (const Result<void> done = env.before_commit(); !done.ok()) {
+      return LoadResult{LoadOutcome::kFailed, false, done.error(),
+                        LoadProblem::kNone,
+                        "The weather was not replaced: " + done.error() + "."};
+    }
+  }
+  try {
+    transaction->Commit();
+  } catch (const DbError& error) {
+    if (env.before_commit) return OutOfStep(load, error);
+    throw;
+  }
   load.weather_replaced = true;
-  if (!any_row) return NoWeather(load);
   return std::nullopt;
-}
-
-bool SelectStationsIsEmpty(Database& db) {
-  Statement any = db.Prepare("SELECT 1 FROM SelectStations LIMIT 1");
-  return !any.Step();
 }
 
 LoadResult RunLoad(const LoadCommand& command, LoadState& state,
@@ -256,7 +284,8 @@ LoadResult RunLoad(const LoadCommand& command, LoadState& state,
   }
   points.StopIfCancelled();
   if (!command.UseLastWeather()) {
-    if (std::optional<LoadResult> early = ReplaceWeather(load, file, text)) {
+    if (std::optional<LoadResult> early =
+            ReplaceWeather(load, file, text, env)) {
       return *std::move(early);
     }
   }

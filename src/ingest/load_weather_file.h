@@ -18,6 +18,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -25,6 +26,7 @@
 #include "core/folder_lock.h"
 #include "core/frontend.h"
 #include "core/random.h"
+#include "core/result.h"
 #include "weatherdb/station_list.h"
 
 namespace vantrel {
@@ -116,6 +118,10 @@ struct LoadEnvironment {
   // it from before its fetch to after its document is in place); otherwise
   // the load takes it itself.
   const FolderLock* folder_lock = nullptr;
+  // Runs once the new weather is stored, before it is committed; when it
+  // fails, the load rolls back and its reason says why. A download puts its
+  // document in place of tolm.txt here, so that the two change together.
+  std::function<Result<void>()> before_commit{};
 };
 
 LoadResult LoadWeatherFile(const LoadCommand& command, LoadState& state,

@@ -11,7 +11,6 @@ namespace vantrel {
 
 namespace {
 
-constexpr int16_t kSavedCheckIntervalWhenUnset = 30;
 constexpr int16_t kLowestRate = 1;
 constexpr int16_t kHighestRate = 20;
 constexpr int16_t kShortestInterval = 15;
@@ -30,7 +29,7 @@ std::string InUse(int line, const ProgramSettings& settings) {
       return std::to_string(settings.optimize) + " is used";
     default:
       return std::to_string(settings.CheckInterval == 0
-                                ? kSavedCheckIntervalWhenUnset
+                                ? kDefaultCheckInterval
                                 : settings.CheckInterval) +
              " is used";
   }
@@ -99,7 +98,7 @@ std::vector<std::string> ReadProgramSettings(const std::filesystem::path& file,
 std::string FormatProgramSettings(const ProgramSettings& settings) {
   const int16_t interval = IsSavedInterval(settings.CheckInterval)
                                ? settings.CheckInterval
-                               : kSavedCheckIntervalWhenUnset;
+                               : kDefaultCheckInterval;
   return settings.scroll_rate + "\r\n" + std::to_string(settings.optimize) +
          "\r\n" + std::to_string(interval) + "\r\n";
 }

@@ -16,11 +16,14 @@ namespace vantrel {
 
 inline constexpr const char* kProgramSettingsFileName = "vantrel.cfg";
 inline constexpr const char* kDefaultScrollRate = "4";
+// The download interval of a first start, as saved for an unset one.
+inline constexpr int16_t kDefaultCheckInterval = 30;
 
 struct ProgramSettings {
   std::string scroll_rate = kDefaultScrollRate;  // the text of Text1
-  int16_t optimize = 1;       // the state of Check1: 0 off, 1 on
-  int16_t CheckInterval = 0;  // minutes between automatic downloads
+  int16_t optimize = 1;  // the state of Check1: 0 off, 1 on
+  // Minutes between automatic downloads.
+  int16_t CheckInterval = kDefaultCheckInterval;
 };
 
 // Reads the file line by line (lines as SettingsLineReader cuts them) into

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iostream>
 #include <optional>
 #include <utility>
 
@@ -154,8 +155,14 @@ bool WeatherSession::GetMetar(DownloadCommand command) {
       [this, command = std::move(command),
        stopped_end](const CancelToken& cancel) -> std::optional<WeatherEnd> {
         const CancelToken stopped(command.stop.get(), &cancel);
-        Result<FetchedDocument> fetched =
-            FetchForLoad(command.link, DownloadEnv(command, &stopped));
+        DownloadEnvironment env = DownloadEnv(command, &stopped);
+        std::string detail;
+        if (env.fetch.detail == nullptr) env.fetch.detail = &detail;
+        Result<FetchedDocument> fetched = FetchForLoad(command.link, env);
+        // The HTTP client's own words go to the log, not to the pilot.
+        if (!detail.empty()) {
+          std::cerr << "Vantrel: download: " << detail << "\n";
+        }
         if (!fetched.ok()) {
           const bool busy = fetched.kind() == ErrorKind::kBusy;
           if (busy) setup_.port.ShowStatus(kDownloadErrorText);

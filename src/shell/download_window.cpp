@@ -168,11 +168,14 @@ void DownloadWindow::CheckInterval() {
   if (checking_interval_) return;
   const std::optional<std::string_view> problem =
       IntervalProblem(interval_box->text().toStdString());
-  if (!problem) return;
+  if (problem) TellIntervalProblem(*problem);
+}
+
+void DownloadWindow::TellIntervalProblem(std::string_view problem) {
   checking_interval_ = true;
   QMessageBox::information(
       this, kProgramTitle,
-      QString::fromUtf8(problem->data(), static_cast<int>(problem->size())));
+      QString::fromUtf8(problem.data(), static_cast<int>(problem.size())));
   checking_interval_ = false;
   interval_box->setFocus(Qt::OtherFocusReason);
 }
@@ -193,11 +196,15 @@ int DownloadWindow::SelectedOrTell() {
 void DownloadWindow::Activate() {
   const int selected = SelectedOrTell();
   if (selected < 0) return;
+  int16_t interval = host_.CheckInterval();
+  if (const std::optional<std::string_view> problem =
+          ActivateSchedule(state_, static_cast<int16_t>(selected),
+                           interval_box->text().toStdString(), interval)) {
+    TellIntervalProblem(*problem);
+    return;
+  }
   host_.ShowScheduleOn(true);
   hide();
-  int16_t interval = host_.CheckInterval();
-  ActivateSchedule(state_, static_cast<int16_t>(selected),
-                   interval_box->text().toStdString(), interval);
   host_.SetCheckInterval(interval);
 }
 

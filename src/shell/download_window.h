@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "download/schedule.h"
@@ -84,6 +85,9 @@ class DownloadWindow : public QDialog {
   int SelectedOrTell();
   void ShowInterval();
   void CheckInterval();
+  // The message box of a value the box cannot keep; the focus then goes
+  // back to the box.
+  void TellIntervalProblem(std::string_view problem);
 
   DownloadState& state_;
   std::filesystem::path program_folder_;

@@ -1,5 +1,7 @@
 // Vantrel: the desktop program. It reads no command line; everything it
 // needs lies in the program's folder.
+#include <signal.h>
+
 #include <QApplication>
 #include <QMessageBox>
 #include <exception>
@@ -11,6 +13,9 @@
 #include "shell/main_window.h"
 
 int main(int argc, char* argv[]) {
+  // A file grown past the size limit (ulimit -f) is a write that fails with
+  // its reason, like a full disk, rather than a death without a word.
+  signal(SIGXFSZ, SIG_IGN);
   // Qt would take options from the command line; the program takes none.
   int qt_argc = argc > 0 ? 1 : 0;
   QApplication app(qt_argc, argv);

@@ -401,7 +401,9 @@ void Tolm::Shutdown() {
   // A rate the box refused is not saved, however often Exit is pressed: the
   // last rate it took is.
   settings.scroll_rate = std::to_string(saved_rate_.Read(settings.scroll_rate));
-  if (settings.CheckInterval == 0) settings.CheckInterval = 30;
+  if (settings.CheckInterval == 0) {
+    settings.CheckInterval = kDefaultCheckInterval;
+  }
   check_interval_ = settings.CheckInterval;
   if (const Result<void> saved =
           WriteProgramSettings(folder_ / kProgramSettingsFileName, settings);

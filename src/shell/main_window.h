@@ -176,7 +176,7 @@ class Tolm final : public QWidget {
   QTimer minute_timer_;
 
   WidgetFrontend frontend_;
-  int16_t check_interval_ = 0;
+  int16_t check_interval_ = kDefaultCheckInterval;
   HostSettings host_;
   CustomWeather custom_;
   // The last rate the box held from 1 to 20: what Exit saves.

@@ -31,6 +31,7 @@ struct ScriptedAnswer {
     kDrip,          // sends the body `drip_piece` bytes at a time,
                     // `drip_interval` apart
     kNoLength,      // sends the whole body without a length, then closes
+    kRaw,           // sends the body as the whole answer, head and all
   };
   int status = 200;
   std::string body;
@@ -190,6 +191,10 @@ class LoopbackHttpServer {
         answer = found->second;
       }
     }
+    if (answer.kind == ScriptedAnswer::Kind::kRaw) {
+      SendAll(connection, answer.body.data(), answer.body.size());
+      return;
+    }
     std::string head =
         "HTTP/1.1 " + std::to_string(answer.status) + " Scripted\r\n";
     if (!answer.content_type.empty()) {
@@ -203,6 +208,7 @@ class LoopbackHttpServer {
     switch (answer.kind) {
       case ScriptedAnswer::Kind::kWhole:
       case ScriptedAnswer::Kind::kNoLength:
+      case ScriptedAnswer::Kind::kRaw:
         SendAll(connection, answer.body.data(), answer.body.size());
         break;
       case ScriptedAnswer::Kind::kDrip:

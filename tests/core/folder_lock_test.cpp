@@ -55,6 +55,20 @@ TEST(FolderLockTest, AMovedLockStaysHeld) {
   EXPECT_FALSE(FolderLock::TryTake(folder.path()).ok());
 }
 
+// The user removes or replaces vantrel.lock while a download holds it: the
+// next one is still refused, here and in another process.
+TEST(FolderLockTest, ARemovedOrReplacedLockFileLetsNoSecondHolderIn) {
+  testing::TestFolder folder;
+  const Result<FolderLock> first = FolderLock::TryTake(folder.path());
+  ASSERT_TRUE(first.ok());
+  fs::remove(folder / kFolderLockFileName);
+  EXPECT_EQ(FolderLock::TryTake(folder.path()).kind(), ErrorKind::kBusy);
+  EXPECT_FALSE(ChildTakes(folder.path()));
+  std::ofstream(folder / kFolderLockFileName) << "";
+  EXPECT_EQ(FolderLock::TryTake(folder.path()).kind(), ErrorKind::kBusy);
+  EXPECT_FALSE(ChildTakes(folder.path()));
+}
+
 TEST(FolderLockTest, ALockFileThatIsNoFileIsNotUsed) {
   testing::TestFolder folder;
   std::ofstream(folder / "elsewhere") << "";

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "core/folder_lock.h"
 #include "core/text_lines.h"
 #include "ingest/temp_weather_db.h"
 #include "testing/loopback_http_server.h"
@@ -34,6 +35,17 @@ constexpr const char* kFirstDocument =
 constexpr const char* kSecondDocument =
     "2026/12/16 13:00\n"
     "KJFK 161251Z 31015KT 10SM CLR 08/M04 A3012\n";
+
+// Runs `on_serve` once, at the load's next progress point: something done
+// to the folder while a download loads.
+class HookedFrontend : public RecordingFrontend {
+ public:
+  void ProgressPoint() override {
+    if (on_serve) std::exchange(on_serve, nullptr)();
+    RecordingFrontend::ProgressPoint();
+  }
+  std::function<void()> on_serve;
+};
 
 class DownloadMetarFileTest : public ::testing::Test {
  protected:
@@ -67,7 +79,7 @@ class DownloadMetarFileTest : public ::testing::Test {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(temp_.folder())) {
       const std::string name = entry.path().filename().string();
-      if (name.rfind("tolm.txt.", 0) == 0) names.push_back(name);
+      if (IsPartFileName(name)) names.push_back(name);
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -75,7 +87,7 @@ class DownloadMetarFileTest : public ::testing::Test {
 
   testing::TempWeatherDb temp_;
   LoopbackHttpServer server_;
-  RecordingFrontend frontend_;
+  HookedFrontend frontend_;
   ScriptedRandom random_ = ScriptedRandom::Always(0.5f);
   DownloadEnvironment env_{temp_.folder(), frontend_};
   LoadState load_;
@@ -128,7 +140,22 @@ struct ServedRow {
   const char* reason_part;          // of a refusal
   const char* note_part;            // of what was left out
   const char* setup_sql = nullptr;  // run before the download, undone after
+  // Done to the program folder while the document is loaded.
+  void (*during_load)(const fs::path& folder) = nullptr;
 };
+
+// tolm.txt becomes a link to a copy of itself, as a user's tool may make it.
+void LinkTolmTxt(const fs::path& folder) {
+  fs::copy_file(folder / "tolm.txt", folder / "real.txt");
+  fs::remove(folder / "tolm.txt");
+  fs::create_symlink("real.txt", folder / "tolm.txt");
+}
+
+void UnlinkTolmTxt(const fs::path& folder) {
+  if (!fs::is_symlink(folder / "tolm.txt")) return;
+  fs::remove(folder / "tolm.txt");
+  fs::rename(folder / "real.txt", folder / "tolm.txt");
+}
 
 ScriptedAnswer Served(int status, std::string body,
                       std::string content_type = "text/plain",
@@ -276,6 +303,98 @@ std::vector<ServedRow> ServedRows() {
        {},
        "HTTP 500",
        ""},
+      {"a captive portal's page of text lines",
+       Served(200,
+              "Your connection requires a login\r\n"
+              "Please sign in at the KTX lounge desk\r\n"
+              "Then try again\r\n"),
+       false,
+       {},
+       {},
+       "no weather report of a known station",
+       ""},
+      {"two reports of stations not in the station database",
+       Served(200,
+              "ZZZA 161251Z 31015KT 10SM CLR 08/M04 A3012\r\n"
+              "ZZZB 161251Z 31015KT 10SM CLR 08/M04 A3012\r\n"),
+       false,
+       {},
+       {},
+       "no weather report of a known station",
+       ""},
+      {"tolm.txt turned into a link while the document is loaded",
+       Served(200, jfk + atl),
+       false,
+       {},
+       {},
+       "tolm.txt could not be replaced",
+       "",
+       nullptr,
+       LinkTolmTxt},
+      {"two Content-Length headers that differ, the second shorter",
+       Served(200, Repeat(jfk, 20), "text/plain", "Content-Length: 100\r\n"),
+       false,
+       {},
+       {},
+       "two different lengths",
+       ""},
+      {"Content-Type text/html, then text/plain",
+       Served(200, jfk, "text/html", "Content-Type: text/plain\r\n"),
+       false,
+       {},
+       {},
+       "two different content types",
+       ""},
+      {"a byte-order mark before a web page of reports",
+       Served(200, "\xEF\xBB\xBF<!DOCTYPE html>\n<pre>\n" + Repeat(jfk, 5) +
+                       "</pre>\n"),
+       false,
+       {},
+       {},
+       "markup",
+       ""},
+      {"a byte-order mark before a good document",
+       Served(200, "\xEF\xBB\xBF" + jfk + atl),
+       true,
+       {"KATL", "KJFK"},
+       jfk + atl,
+       "",
+       ""},
+      {"a lower-case status line",
+       Served(0, "http/1.1 200 OK\r\nContent-Length: 44\r\n\r\n" + jfk, "", {},
+              Kind::kRaw),
+       false,
+       {},
+       {},
+       "the server's answer was not HTTP",
+       ""},
+      {"a 101 answer",
+       Served(0,
+              "HTTP/1.1 101 Switching Protocols\r\nUpgrade: other\r\n"
+              "Connection: Upgrade\r\n\r\n" +
+                  jfk,
+              "", {}, Kind::kRaw),
+       false,
+       {},
+       {},
+       "HTTP 101",
+       ""},
+      {"a 100 KB Location",
+       Served(302, "", "text/plain",
+              "Location: /" + std::string(100 * 1024, 'a') + "\r\n"),
+       false,
+       {},
+       {},
+       "too much header data",
+       ""},
+      {"a 200 KB header line",
+       Served(200, jfk, "text/plain",
+              "X-Padding: " + std::string(200 * 1024, 'a') + "\r\n"),
+       false,
+       {},
+       {},
+       "too much header data",
+       ""},
       {"a load that fails part-way, as on a full disk",
        Served(200, jfk + atl),
        false,
@@ -302,7 +421,11 @@ TEST_F(DownloadMetarFileTest,
     if (row.setup_sql != nullptr)
       Database(temp_.database()).Execute(row.setup_sql);
     frontend_.statuses.clear();
+    if (row.during_load != nullptr) {
+      frontend_.on_serve = [this, &row] { row.during_load(temp_.folder()); };
+    }
     const Result<DownloadedWeather> result = Get(server_.Url("/served"));
+    frontend_.on_serve = nullptr;
     if (row.setup_sql != nullptr) {
       Database(temp_.database()).Execute("DROP TRIGGER full");
     }
@@ -330,6 +453,7 @@ TEST_F(DownloadMetarFileTest,
                          : std::string(kDownloadErrorText))
         << row.what;
     EXPECT_TRUE(PartFiles().empty()) << row.what;
+    UnlinkTolmTxt(temp_.folder());
   }
   EXPECT_TRUE(frontend_.messages.empty());
   EXPECT_TRUE(frontend_.questions.empty());
@@ -382,6 +506,7 @@ TEST_F(DownloadMetarFileTest, ACancelStopsADripAndChangesNothing) {
   canceller.join();
   EXPECT_EQ(result.kind(), ErrorKind::kCancelled);
   EXPECT_EQ(result.error(), "the download was stopped");
+  EXPECT_EQ(frontend_.LastStatus(), kDownloadStoppedText);
   EXPECT_EQ(StoredIds(), (std::vector<std::string>{"EGLL", "KATL"}));
   EXPECT_EQ(MetarFile(), first_file);
   EXPECT_TRUE(PartFiles().empty());
@@ -423,26 +548,54 @@ TEST_F(DownloadMetarFileTest,
   EXPECT_TRUE(Get(server_.Url("/first.txt")).ok());
 }
 
-// Part files a crash left are removed by the next download; a file of the
-// user's that merely looks like one by its name is kept.
-TEST_F(DownloadMetarFileTest,
-       PartFilesLeftByACrashAreRemovedByTheNextDownload) {
-  const auto write = [&](const char* name, fs::perms mode) {
+// The files in the program folder but the database and the lock file.
+std::vector<std::string> FilesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name != kDatabaseFileName && name != kFolderLockFileName) {
+      names.push_back(name);
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A part file a crash left is removed by the next download; the user's own
+// copies of tolm.txt, made with umask 077 as a part file is, stay through a
+// refused download and a good one, and so does a file that merely has a part
+// file's name, or a link.
+TEST_F(DownloadMetarFileTest, OnlyAPartFileThisProgramMadeIsRemoved) {
+  const auto write = [&](const char* name) {
     std::ofstream(temp_.folder() / name) << "left\n";
-    fs::permissions(temp_.folder() / name, mode);
+    fs::permissions(temp_.folder() / name,
+                    fs::perms::owner_read | fs::perms::owner_write);
   };
-  const fs::perms owner = fs::perms::owner_read | fs::perms::owner_write;
-  write("tolm.txt.aB3dE9", owner);
-  write("tolm.txt.backup",
-        owner | fs::perms::group_read | fs::perms::others_read);
-  write("tolm.txt.toolong", owner);
-  write("kept.txt", owner);
-  fs::create_symlink(temp_.folder() / "kept.txt",
-                     temp_.folder() / "tolm.txt.Zz9Yy8");
+  write("tolm.txt.backup");
+  write("tolm.txt.090923");
+  write("tolm.txt.aB3dE9");
+  write(".tolm.txt.part-Mm7Nn6");
+  write("kept.txt");
+  fs::create_symlink("kept.txt", temp_.folder() / ".tolm.txt.part-Zz9Yy8");
+  write(".tolm.txt.part-aB3dE9");
+  {
+    const Result<FolderLock> crashed = FolderLock::TryTake(temp_.folder());
+    ASSERT_TRUE(crashed.ok());
+    ASSERT_TRUE(crashed.value().Record(".tolm.txt.part-aB3dE9").ok());
+    ASSERT_TRUE(crashed.value().Record(".tolm.txt.part-Zz9Yy8").ok());
+    ASSERT_TRUE(crashed.value().Record("kept.txt").ok());
+  }
+  const std::vector<std::string> kept{
+      ".tolm.txt.part-Mm7Nn6", ".tolm.txt.part-Zz9Yy8", "kept.txt",
+      "tolm.txt.090923",       "tolm.txt.aB3dE9",       "tolm.txt.backup"};
+  server_.Answer("/portal", 200, "Your connection requires a login\r\n");
+  EXPECT_FALSE(Get(server_.Url("/portal")).ok());
+  EXPECT_EQ(FilesIn(temp_.folder()), kept);
   ASSERT_TRUE(Get(server_.Url("/first.txt")).ok());
-  EXPECT_EQ(PartFiles(),
-            (std::vector<std::string>{"tolm.txt.Zz9Yy8", "tolm.txt.backup",
-                                      "tolm.txt.toolong"}));
+  std::vector<std::string> and_tolm_txt = kept;
+  and_tolm_txt.insert(and_tolm_txt.begin() + 3, "tolm.txt");
+  EXPECT_EQ(FilesIn(temp_.folder()), and_tolm_txt);
+  EXPECT_TRUE(fs::is_symlink(temp_.folder() / ".tolm.txt.part-Zz9Yy8"));
 }
 
 }  // namespace

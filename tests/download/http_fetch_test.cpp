@@ -10,6 +10,7 @@
 
 #include "core/text_lines.h"
 #include "download/curl_library.h"
+#include "testing/dead_name_server/dead_name_server.h"
 #include "testing/loopback_http_server.h"
 #include "testing/test_folder.h"
 
@@ -355,6 +356,81 @@ TEST_F(HttpFetchTest, OnlyWebAddressesAreFetchedEvenWithoutLibcurlsLimit) {
     EXPECT_FALSE(result.ok()) << url;
   }
   EXPECT_EQ(Target(), kOldText);
+}
+
+// The reason is ours; libcurl's own text is kept beside it for the log.
+TEST_F(HttpFetchTest, AReasonIsInPlainWordsAndLibcurlsTextIsKept) {
+  std::string detail;
+  options_.detail = &detail;
+  const Result<FetchedFile> result =
+      FetchToFile("http://127.0.0.1:1/metar.txt", target_, options_);
+  EXPECT_FALSE(result.ok());
+  EXPECT_EQ(result.error(), "the server could not be reached");
+  EXPECT_NE(detail.find("port 1"), std::string::npos) << detail;
+  EXPECT_TRUE(Leftovers().empty());
+}
+
+// A name server that never answers holds neither the connect limit nor a
+// stop: each fetch ends while its lookup still hangs.
+TEST_F(HttpFetchTest, AHangingNameLookupHoldsNeitherTheConnectLimitNorAStop) {
+  const std::string url =
+      std::string("http://metar") + kDeadNameSuffix + "/metar.txt";
+  const int ended_before = vantrel_dead_lookups_ended();
+  options_.connect_timeout = 300ms;
+  const Result<FetchedFile> timed_out = FetchToFile(url, target_, options_);
+  EXPECT_FALSE(timed_out.ok());
+  EXPECT_NE(timed_out.kind(), ErrorKind::kCancelled);
+  EXPECT_EQ(timed_out.error(),
+            "the server's address could not be found: the name server did "
+            "not answer within 300 ms");
+
+  options_.connect_timeout = 15000ms;
+  CancelToken cancel;
+  options_.cancel = &cancel;
+  const int begun = vantrel_dead_lookups_begun();
+  std::thread canceller([&] {
+    for (int tries = 0; tries < 500 && vantrel_dead_lookups_begun() == begun;
+         ++tries) {
+      std::this_thread::sleep_for(10ms);
+    }
+    cancel.Cancel();
+  });
+  const Result<FetchedFile> stopped = FetchToFile(url, target_, options_);
+  canceller.join();
+  EXPECT_GT(vantrel_dead_lookups_begun(), begun);
+  EXPECT_EQ(stopped.kind(), ErrorKind::kCancelled) << stopped.error();
+  EXPECT_EQ(vantrel_dead_lookups_ended(), ended_before)
+      << "a fetch waited for its lookup";
+  EXPECT_EQ(Target(), kOldText);
+  EXPECT_TRUE(Leftovers().empty());
+}
+
+TEST(CheckRedirectTest, OnlyToTheWebAndNeverDownFromHttps) {
+  const struct {
+    const char* from;
+    const char* to;
+    const char* reason_part;  // nullptr: followed
+  } cases[] = {
+      {"http://a/x", "http://b/y", nullptr},
+      {"http://a/x", "https://b/y", nullptr},
+      {"https://a/x", "https://b/y", nullptr},
+      {"HTTPS://a/x", "HTTPS://b/y", nullptr},
+      {"https://a/x", "http://a/x", "plain http address"},
+      {"HTTPS://a/x", "Http://a/x", "plain http address"},
+      {"http://a/x", "file:///etc/passwd", "not http or https"},
+      {"https://a/x", "ftp://a/x", "not http or https"},
+  };
+  for (const auto& c : cases) {
+    const Result<void> allowed = CheckRedirect(c.from, c.to);
+    const std::string label = std::string(c.from) + " -> " + c.to;
+    if (c.reason_part == nullptr) {
+      EXPECT_TRUE(allowed.ok()) << label << ": " << allowed.error();
+    } else {
+      EXPECT_FALSE(allowed.ok()) << label;
+      EXPECT_NE(allowed.error().find(c.reason_part), std::string::npos)
+          << label << ": " << allowed.error();
+    }
+  }
 }
 
 TEST(IsWebAddressTest, OnlyHttpAndHttpsInAnyCase) {

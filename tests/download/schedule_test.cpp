@@ -74,11 +74,33 @@ TEST(ScheduleTest, ActivatingAgainRestartsTheCount) {
   EXPECT_EQ(FetchTicks(state, interval, 20), std::vector<int>{20});
 }
 
-TEST(ScheduleTest, AnIntervalOfZeroFetchesAtEveryTick) {
-  DownloadState state;
-  int16_t interval = 0;
-  ActivateSchedule(state, 0, "0", interval);
-  EXPECT_EQ(FetchTicks(state, interval, 3), (std::vector<int>{1, 2, 3}));
+// An interval of 0 would fetch at every tick: it, and every other value
+// outside 15 to 90, is never scheduled, also when it is the saved one.
+TEST(ScheduleTest, AnIntervalOutsideTheRangeIsNeverScheduled) {
+  const struct {
+    int16_t saved;
+    const char* text;
+    const char* problem;
+  } cases[] = {
+      {30, "0", "Only enter values from 15 to 90"},
+      {30, "14", "Only enter values from 15 to 90"},
+      {30, "91", "Only enter values from 15 to 90"},
+      {0, "", "Please enter a value!"},
+      {0, "x", "Only enter values from 15 to 90"},
+  };
+  for (const auto& c : cases) {
+    DownloadState state;
+    state.MinuteCounter = 4;
+    int16_t interval = c.saved;
+    EXPECT_EQ(ActivateSchedule(state, 2, c.text, interval).value_or("(none)"),
+              c.problem)
+        << c.text;
+    EXPECT_FALSE(state.AutoDownload) << c.text;
+    EXPECT_EQ(state.SelectedLink, -1);
+    EXPECT_EQ(state.MinuteCounter, 4);
+    EXPECT_EQ(interval, c.saved);
+    EXPECT_TRUE(FetchTicks(state, interval, 100).empty());
+  }
 }
 
 TEST(ScheduleTest, TheCountNeverPassesTheLargest16BitValue) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "core/folder_lock.h"
@@ -11,6 +13,7 @@
 #include "ingest/temp_weather_db.h"
 #include "testing/recording_frontend.h"
 #include "testing/scripted_random.h"
+#include "weatherdb/sqlite.h"
 
 namespace vantrel {
 namespace {
@@ -110,6 +113,52 @@ TEST_F(LoadFolderLockTest, ADownloadLoadReadsTheFileItIsHandedUnderItsLock) {
             "the previous document\r\n");
 }
 
+// A download puts its document in place of tolm.txt just before the load
+// commits: when that fails the load rolls back; when the commit fails after
+// it, the load says that tolm.txt and the weather now differ.
+TEST_F(LoadFolderLockTest, TheStepBeforeTheCommitDecidesWhetherItCommits) {
+  const fs::path file = temp_.folder() / "chosen.txt";
+  Write(file, "KATL 161152Z 18010KT 10SM FEW050 SCT250 22/10 A2992\r\n");
+  const LoadCommand command = LoadCommand::Downloaded();
+  ASSERT_EQ(Load(command, nullptr, file).outcome, LoadOutcome::kCompleted);
+  Write(file, kReports);
+  std::optional<Database> reader;
+  std::optional<Statement> reading;
+  const struct {
+    const char* name;
+    std::function<Result<void>()> step;
+    const char* reason_start;
+  } cases[] = {
+      {"the step fails", [] { return Result<void>(Error("no room")); },
+       "The weather was not replaced: no room."},
+      {"the commit fails after it",
+       [&]() -> Result<void> {
+         // A reader in the middle of its read holds the commit off.
+         reader.emplace(temp_.database(), Database::Mode::kReadOnly);
+         reader->Execute("BEGIN");
+         reading.emplace(reader->Prepare("SELECT ID FROM Weather"));
+         reading->Step();
+         return {};
+       },
+       "tolm.txt holds the new document, but its weather could not be "
+       "stored"},
+  };
+  for (const auto& c : cases) {
+    LoadEnvironment env{temp_.folder(), frontend_, &random_};
+    env.downloaded_file = file;
+    env.before_commit = c.step;
+    LoadState state;
+    const LoadResult result = LoadWeatherFile(command, state, env);
+    reading.reset();
+    reader.reset();
+    EXPECT_EQ(result.outcome, LoadOutcome::kFailed) << c.name;
+    EXPECT_EQ(result.reason.rfind(c.reason_start, 0), 0u)
+        << c.name << ": " << result.reason;
+    EXPECT_FALSE(result.weather_replaced) << c.name;
+    EXPECT_EQ(temp_.WeatherRows(), 1) << c.name;
+  }
+}
+
 TEST_F(LoadFolderLockTest, WeatherReplacedSaysWhetherTheTableWasCommitted) {
   const fs::path file = temp_.folder() / "chosen.txt";
   const struct {
@@ -120,10 +169,12 @@ TEST_F(LoadFolderLockTest, WeatherReplacedSaysWhetherTheTableWasCommitted) {
   } cases[] = {
       {kReports, false, LoadOutcome::kCompleted, true},
       {kReports, true, LoadOutcome::kCompleted, true},
-      // A confirmed file without a report empties the table; a downloaded
-      // one rolls back.
-      {"no report here\r\n", false, LoadOutcome::kNoWeather, true},
+      // A file without a report of a known station rolls back, whether the
+      // user confirmed it or it was downloaded.
+      {"no report here\r\n", false, LoadOutcome::kNoWeather, false},
       {"no report here\r\n", true, LoadOutcome::kNoWeather, false},
+      {"ZZZZ 161151Z 31015KT 10SM CLR 08/M04 A3012\r\n", false,
+       LoadOutcome::kNoWeather, false},
   };
   for (const auto& c : cases) {
     Write(file, c.text);

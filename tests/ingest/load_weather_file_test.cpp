@@ -194,23 +194,33 @@ TEST_F(LoadWeatherFileTest, AnsweringNoLeavesTheWeatherAndTheFile) {
   EXPECT_EQ(ReadFile(file_), "KJFK 161151Z 31015KT 10SM CLR 08/M04 A3012\n");
 }
 
-TEST_F(LoadWeatherFileTest, AConfirmedEmptyFileEmptiesTheTable) {
+// A picked file that gives no station to track (an empty one, one of
+// reports of stations the database does not hold) is refused as a download
+// is: the weather stays, and the status line's reason says so.
+TEST_F(LoadWeatherFileTest, AConfirmedFileWithoutAKnownStationChangesNothing) {
   LoadState state;
   RecordingFrontend first;
   ASSERT_EQ(LoadText(state, kMetarFile, first).outcome,
             LoadOutcome::kCompleted);
+  const std::vector<StoredWeather> stored = Weather();
 
-  RecordingFrontend frontend;
-  const LoadResult result = LoadText(state, "", frontend);
-  EXPECT_EQ(result.outcome, LoadOutcome::kNoWeather);
-  EXPECT_FALSE(result.start_tracking);
-  EXPECT_TRUE(Weather().empty());
-  ASSERT_EQ(frontend.messages.size(), 1u);
-  EXPECT_EQ(frontend.messages[0].title, "Vantrel");
-  EXPECT_EQ(frontend.messages[0].text, kNoWeatherText);
-  EXPECT_EQ(state.station_list.entries.size(), 3u)
-      << "the list of the last completed load stays";
-  EXPECT_EQ(ReadFile(file_), "");
+  for (const char* text :
+       {"", "ZZZZ 161151Z 31015KT 10SM CLR 08/M04 A3012\r\n"}) {
+    RecordingFrontend frontend;
+    const LoadResult result = LoadText(state, text, frontend);
+    EXPECT_EQ(result.outcome, LoadOutcome::kNoWeather) << text;
+    EXPECT_FALSE(result.start_tracking);
+    EXPECT_FALSE(result.weather_replaced);
+    EXPECT_EQ(result.reason,
+              "No weather was loaded: the file holds no weather report of a "
+              "known station; the weather stays as it was.");
+    EXPECT_EQ(Weather(), stored) << text;
+    ASSERT_EQ(frontend.messages.size(), 1u);
+    EXPECT_EQ(frontend.messages[0].title, "Vantrel");
+    EXPECT_EQ(frontend.messages[0].text, kNoWeatherText);
+    EXPECT_EQ(state.station_list.entries.size(), 3u);
+    EXPECT_EQ(ReadFile(file_), text);
+  }
 }
 
 TEST_F(LoadWeatherFileTest, ADownloadAsksNothingAndTellsNothing) {
@@ -441,7 +451,7 @@ TEST_F(LoadWeatherFileTest, OtherConnectionsReadThePreviousWeatherMeanwhile) {
       << "none of these stations is in Stations";
   ASSERT_GT(frontend.rows_seen.size(), 250u);
   for (const int64_t rows : frontend.rows_seen) EXPECT_EQ(rows, 3);
-  EXPECT_EQ(temp_.WeatherRows(), 250);
+  EXPECT_EQ(temp_.WeatherRows(), 3) << "rolled back: no known station";
 }
 
 // Ends the process in the middle of the second pass, as a crash or a kill

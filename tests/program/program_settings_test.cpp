@@ -28,7 +28,7 @@ TEST(ProgramSettingsTest, MissingFileKeepsTheDefaults) {
   EXPECT_TRUE(ReadProgramSettings(folder / "vantrel.cfg", settings).empty());
   EXPECT_EQ(settings.scroll_rate, "4");
   EXPECT_EQ(settings.optimize, 1);
-  EXPECT_EQ(settings.CheckInterval, 0);
+  EXPECT_EQ(settings.CheckInterval, kDefaultCheckInterval);
 }
 
 struct SettingsFileCase {
@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                          "7\n",
                          "7",
                          1,
-                         0,
+                         30,
                          {"line 2: the line is missing; 1 is used.",
                           "line 3: the line is missing; 30 is used."},
                          "7\r\n1\r\n30\r\n"},
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                          "",
                          "4",
                          1,
-                         0,
+                         30,
                          {"line 1: the line is missing; 4 is used.",
                           "line 2: the line is missing; 1 is used.",
                           "line 3: the line is missing; 30 is used."},
@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                          "7\n0\n5\n",
                          "7",
                          0,
-                         0,
+                         30,
                          {"line 3: \"5\" is out of range (15 to 90); 30 is "
                           "used."},
                          "7\r\n0\r\n30\r\n"},
@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                          "7\n0\n99999\n",
                          "7",
                          0,
-                         0,
+                         30,
                          {"line 3: \"99999\" is out of range (15 to 90); 30 is "
                           "used."},
                          "7\r\n0\r\n30\r\n"},
@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
             "-1\n-1\n\n",
             "4",
             1,
-            0,
+            30,
             {"line 1: \"-1\" is out of range (1 to 20); 4 is used.",
              "line 2: \"-1\" is out of range (0 to 2); 1 is used.",
              "line 3: no number is given; 30 is used."},

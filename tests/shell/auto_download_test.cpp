@@ -19,6 +19,7 @@
 #include "download/part_file.h"
 #include "shell/scripted_dialogs.h"
 #include "simweather/standin_folder.h"
+#include "testing/dead_name_server/dead_name_server.h"
 #include "testing/loopback_http_server.h"
 #include "weatherdb/schema.h"
 #include "weatherdb/sqlite.h"
@@ -293,9 +294,9 @@ TEST_F(AutoDownloadTest, AutoOpensTheDownloadWindowWhileADownloadRuns) {
   EXPECT_TRUE(shown_again);
   EXPECT_FALSE(window_->JobsDone()) << "the download still runs";
 
-  window_->SetCheckInterval(1);
-  ClickInDownloadWindow(0, "Activate");
-  auto_->MinuteTick();  // falls while the first download runs
+  ClickInDownloadWindow(0, "Activate", "15");
+  // The 15th falls while the first download runs.
+  for (int tick = 1; tick <= 15; ++tick) auto_->MinuteTick();
   EXPECT_EQ(Status().text(), "Error Downloading METAR File");
   EXPECT_FALSE(Status().toolTip().isEmpty());
 
@@ -329,7 +330,8 @@ TEST_F(AutoDownloadTest, DeactivateAndTheCloseBoxStopADownloadAtOnce) {
     EXPECT_EQ(MetarFile(), "(missing)");
     EXPECT_EQ(PartFiles(), 0);
     EXPECT_EQ(StoredRows(), rows);
-    EXPECT_EQ(Status().text(), "Error Downloading METAR File");
+    EXPECT_EQ(Status().text(), "METAR Download Stopped")
+        << "the user's own stop is no error";
     EXPECT_FALSE(Status().toolTip().isEmpty());
   }
 }
@@ -341,6 +343,34 @@ TEST_F(AutoDownloadTest, ExitDuringADownloadLeavesNoPartFile) {
   ASSERT_EQ(PartFiles(), 1);
   window_->Shutdown();
   EXPECT_EQ(PartFiles(), 0);
+  EXPECT_EQ(MetarFile(), "(missing)");
+}
+
+// On a first start, without vantrel.cfg, the interval box offers 30 minutes.
+TEST_F(AutoDownloadTest, AFirstStartOffersThirtyMinutes) {
+  QString shown;
+  QTimer::singleShot(0, [this, &shown] {
+    shown = auto_->window()->interval_box->text();
+    auto_->window()->hide();
+  });
+  QTest::mouseClick(window_->AutoLabel(), Qt::LeftButton);
+  EXPECT_EQ(shown, "30");
+}
+
+// Exit while the name server does not answer: the download is stopped and
+// the window ends without waiting for the lookup.
+TEST_F(AutoDownloadTest, ExitDuringAHangingNameLookupDoesNotWaitForIt) {
+  folder_.WriteFile("metlinks.txt", std::string("http://metar") +
+                                        kDeadNameSuffix + "/metar.txt\r\n");
+  const int begun = vantrel_dead_lookups_begun();
+  const int ended = vantrel_dead_lookups_ended();
+  ClickInDownloadWindow(0, "Get Now!");
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return vantrel_dead_lookups_begun() > begun; }, 5000));
+  ASSERT_EQ(PartFiles(), 1);
+  window_->Shutdown();
+  EXPECT_EQ(PartFiles(), 0) << "the download has ended";
+  EXPECT_EQ(vantrel_dead_lookups_ended(), ended) << "Exit waited for it";
   EXPECT_EQ(MetarFile(), "(missing)");
 }
 
@@ -370,13 +400,11 @@ TEST_F(AutoDownloadTest, ARefusedScheduledFetchIsTriedAtTheNextTick) {
 // Another program's load holds the folder: the scheduled download says so
 // and keeps its count; once the folder is free the next tick fetches.
 TEST_F(AutoDownloadTest, AFolderBusyElsewhereRefusesAndKeepsTheCount) {
-  window_->SetCheckInterval(2);
-  ClickInDownloadWindow(0, "Activate", "2");
+  ClickInDownloadWindow(0, "Activate", "15");
   {
     const Result<FolderLock> other = FolderLock::TryTake(folder_.path());
     ASSERT_TRUE(other.ok());
-    auto_->MinuteTick();
-    auto_->MinuteTick();
+    for (int tick = 1; tick <= 15; ++tick) auto_->MinuteTick();
     ASSERT_TRUE(WaitForJobs());
     EXPECT_EQ(server_.requests(), 0);
     EXPECT_EQ(Status().text(), "Error Downloading METAR File");

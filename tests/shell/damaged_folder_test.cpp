@@ -315,17 +315,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Start-up removes the part files a download cut off by a crash left, but
 // not while another program's download holds the folder, and never a file
-// the user keeps under a name alike.
+// the user keeps under a name alike, even with a part file's mode.
 TEST_F(DamagedFolderTest, StartUpRemovesThePartFilesACrashLeft) {
-  const fs::path left = folder_.path() / "tolm.txt.Xy12Zq";
+  const fs::path left = folder_.path() / ".tolm.txt.part-Xy12Zq";
   const fs::path kept = folder_.path() / "tolm.txt.backup";
-  folder_.WriteFile("tolm.txt.Xy12Zq", "KATL 161152Z 00000KT 10SM");
+  folder_.WriteFile(".tolm.txt.part-Xy12Zq", "KATL 161152Z 00000KT 10SM");
   folder_.WriteFile("tolm.txt.backup", "KATL 161152Z 00000KT 10SM");
   ASSERT_EQ(::chmod(left.c_str(), 0600), 0);
-  ASSERT_EQ(::chmod(kept.c_str(), 0644), 0);
+  ASSERT_EQ(::chmod(kept.c_str(), 0600), 0);
   {
     const Result<FolderLock> other = FolderLock::TryTake(folder_.path());
     ASSERT_TRUE(other.ok());
+    ASSERT_TRUE(other.value().Record(left.filename().string()).ok());
     std::unique_ptr<Tolm> window = Started();
     EXPECT_TRUE(fs::exists(left)) << "another download's own part file";
   }

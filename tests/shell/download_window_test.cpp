@@ -153,6 +153,40 @@ TEST_F(DownloadWindowTest, ActivateStartsTheScheduleWithTheBoxsInterval) {
   EXPECT_EQ(host_.check_interval, 15) << "an empty box keeps the interval";
 }
 
+// A value outside 15 to 90 minutes is never scheduled, however often
+// "Activate" is pressed: it tells why and changes nothing.
+TEST_F(DownloadWindowTest,
+       ActivateWithAnIntervalOutsideTheRangeSchedulesNothing) {
+  const struct {
+    int16_t saved;
+    const char* box;
+    const char* message;
+  } cases[] = {
+      {45, "0", "Vantrel: Only enter values from 15 to 90"},
+      {45, "91", "Vantrel: Only enter values from 15 to 90"},
+      {45, "14", "Vantrel: Only enter values from 15 to 90"},
+      {0, "", "Vantrel: Please enter a value!"},
+  };
+  for (const auto& c : cases) {
+    host_.check_interval = c.saved;
+    window_->show();
+    // Its activation shows the saved interval; the box is typed in after.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    Select(0);
+    window_->interval_box->setText(c.box);
+    for (int press = 0; press < 2; ++press) {
+      EXPECT_EQ(AnswerMessage([this] { window_->activate_button->click(); }),
+                c.message)
+          << c.box;
+    }
+    EXPECT_FALSE(state_.AutoDownload) << c.box;
+    EXPECT_TRUE(host_.indicator.empty()) << "the Auto label stays black";
+    EXPECT_EQ(host_.check_interval, c.saved);
+    EXPECT_TRUE(window_->isVisible());
+    window_->hide();
+  }
+}
+
 TEST_F(DownloadWindowTest, DeactivateResetAndClose) {
   state_.AutoDownload = true;
   state_.MinuteCounter = 9;

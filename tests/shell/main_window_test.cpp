@@ -409,7 +409,7 @@ TEST_F(TolmTest, ABriefingForAStripShownNowhereIsNotScrolled) {
 
 TEST_F(TolmTest, FirstStartWithoutSettingsSavesTheDefaultsOnExit) {
   std::unique_ptr<Tolm> window = Started();
-  EXPECT_EQ(window->CheckInterval(), 0);
+  EXPECT_EQ(window->CheckInterval(), 30);
   Find<QPushButton>(*window, "Command4")->click();
   EXPECT_EQ(exit_codes_, std::vector<int>{0});
   EXPECT_EQ(SettingsFile(), "4\r\n1\r\n30\r\n");
@@ -445,7 +445,7 @@ TEST_F(TolmTest, ABadSettingsLineKeepsItsDefaultAndStartUpGoesOn) {
       {"7\r\nx\r\n",
        "7",
        Qt::Checked,
-       0,
+       30,
        {", line 2: \"x\" is not a number; 1 is used.",
         ", line 3: the line is missing; 30 is used."},
        "7\r\n1\r\n30\r\n"},
@@ -458,7 +458,7 @@ TEST_F(TolmTest, ABadSettingsLineKeepsItsDefaultAndStartUpGoesOn) {
       {"ab\n0\n200\n",
        "4",
        Qt::Unchecked,
-       0,
+       30,
        {", line 1: \"ab\" is not a number; 4 is used.",
         ", line 3: \"200\" is out of range (15 to 90); 30 is used."},
        "4\r\n0\r\n30\r\n"},

@@ -2,6 +2,8 @@
 // and options are defined here once and read with CLI11. The help of the
 // program and of each command, and the usage line shown with a usage error,
 // are written from these definitions, so that they cannot differ.
+#include <signal.h>
+
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <cmath>
@@ -209,19 +211,14 @@ struct CommandLine {
     return command;
   }
 
-  // A command of one word, which only the download may leave empty; an ID
-  // is taken in capitals.
+  // A command of one word; an ID is taken in capitals.
   void AddWordCommand(const std::string& name, const std::string& summary,
                       const std::string& argument, const std::string& what,
                       int (*run)(const std::string&)) {
     CLI::App* command = Add(name, summary, [this, run] { return run(word); });
     if (command == nullptr) return;
-    if (name == "download") {
-      command->add_option(argument, word, what)->required();
-    } else {
-      CLI::Option* option = AddRequired(*command, argument, word, what);
-      if (argument == "ID") option->transform(kInCapitals);
-    }
+    CLI::Option* option = AddRequired(*command, argument, word, what);
+    if (argument == "ID") option->transform(kInCapitals);
   }
 
   // An option that names a file.
@@ -243,6 +240,7 @@ struct CommandLine {
   bool count_only = false;
   bool last = false;
   bool yes = false;
+  bool verbose = false;
   double latitude = 0;
   double longitude = 0;
   StationSources sources = DefaultStationSources();
@@ -397,6 +395,22 @@ void AddBuildCodes(CommandLine& line) {
   }
 }
 
+// The download's address may be empty: it then says there is nothing to
+// fetch, as "Get Now!" with an empty link does.
+void AddDownload(CommandLine& line) {
+  CLI::App* download = line.Add(
+      "download",
+      "fetch a METAR file into the program folder's tolm.txt and load it "
+      "without a question ({HH} and {HH-1} stand for UTC hours)",
+      [&line] { return RunDownload(line.word, line.verbose); });
+  if (download == nullptr) return;
+  download
+      ->add_option("URL", line.word, "the address of the METAR file to fetch")
+      ->required();
+  download->add_flag("--verbose", line.verbose,
+                     "also print the HTTP client's own words for a failure");
+}
+
 CommandLine::CommandLine(std::string_view wanted) : wanted(wanted) {
   app.formatter(std::make_shared<HelpFormatter>());
   app.footer(kFooter);
@@ -423,11 +437,7 @@ CommandLine::CommandLine(std::string_view wanted) : wanted(wanted) {
                  "folder (flightgear, standin)",
                  "NAME", "the name of a folder in simulators/",
                  RunUseSimulator);
-  AddWordCommand("download",
-                 "fetch a METAR file into the program folder's tolm.txt and "
-                 "load it without a question ({HH} and {HH-1} stand for UTC "
-                 "hours)",
-                 "URL", "the address of the METAR file to fetch", RunDownload);
+  AddDownload(*this);
   Add("help", "this text", [this] {
     CommandLine all("");
     std::cout << all.app.help();
@@ -470,6 +480,10 @@ int CommandLine::Run(int argc, char** argv) {
 }  // namespace vantrel::ctl
 
 int main(int argc, char** argv) {
+  // A file grown past the size limit (ulimit -f) is then a write that fails
+  // with its reason, like a full disk, rather than a death without a word
+  // that leaves the part file behind.
+  signal(SIGXFSZ, SIG_IGN);
   using vantrel::ctl::CommandLine;
   CommandLine named(argc > 1 && argv[1][0] != '-' ? argv[1] : "");
   const CLI::App& defined = named.app;

@@ -51,6 +51,6 @@ int RunBuildWpt(const std::filesystem::path& airports_json,
 int RunBuildCodes(const std::filesystem::path& folder);
 int RunApply(const std::string& id);
 int RunUseSimulator(const std::string& name);
-int RunDownload(const std::string& url);
+int RunDownload(const std::string& url, bool verbose);
 
 }  // namespace vantrel::ctl
