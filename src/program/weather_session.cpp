@@ -189,7 +189,7 @@ bool WeatherSession::GetMetar(DownloadCommand command) {
 
 WeatherSession::LoadEnd WeatherSession::LoadFile(const LoadCommand& command,
                                                  const CancelToken& cancel) {
-  LoadEnvironment env{setup_.folder, setup_.port};
+  LoadEnvironment env{setup_.folder, setup_.port, setup_.random};
   env.cancel = &cancel;
   const LoadResult result = LoadWeatherFile(command, load_, env);
   LoadEnd end;
@@ -334,14 +334,16 @@ bool WeatherSession::Stop(std::chrono::milliseconds limit) {
 DownloadEnvironment WeatherSession::DownloadEnv(const DownloadCommand& command,
                                                 const CancelToken* cancel) {
   DownloadEnvironment env(setup_.folder, setup_.port);
+  env.random = setup_.random;
   env.fetch = command.fetch;
   env.cancel = cancel;
   return env;
 }
 
 LoadResult WeatherSession::Load(const LoadCommand& command) {
-  return LoadWeatherFile(command, load_,
-                         LoadEnvironment{setup_.folder, setup_.port});
+  return LoadWeatherFile(
+      command, load_,
+      LoadEnvironment{setup_.folder, setup_.port, setup_.random});
 }
 
 Result<DownloadedWeather> WeatherSession::Download(

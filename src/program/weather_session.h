@@ -30,6 +30,7 @@
 
 #include "core/cancel_token.h"
 #include "core/host_settings.h"
+#include "core/random.h"
 #include "download/get_metar.h"
 #include "ingest/load_weather_file.h"
 #include "program/session_port.h"
@@ -57,6 +58,9 @@ struct SessionSetup {
   const HostSettings& host;
   const CustomWeather& custom;
   SessionPort& port;
+  // The draws of the loads; each load seeds its own from the clock when none
+  // is given.
+  RandomSource* random = nullptr;
 };
 
 class WeatherSession {

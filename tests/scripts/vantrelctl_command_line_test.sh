@@ -72,6 +72,7 @@ load
 load --yes
 load ''
 load "$sample" --last
+load "$sample" --seed x
 closest 51.47
 closest 91 0
 closest 0 -180.5

@@ -270,7 +270,7 @@ void AddLoad(CommandLine& line) {
       "load",
       "load a METAR file into the weather database, or with --last reuse the "
       "last weather",
-      [&line] { return RunLoad(line.file, line.last, line.yes); },
+      [&line] { return RunLoad(line.file, line.last, line.yes, line.seed); },
       [&line] {
         if (line.file.empty() && !line.last) {
           throw CLI::RequiredError("FILE or --last");
@@ -289,6 +289,12 @@ void AddLoad(CommandLine& line) {
   load->add_flag("--yes", line.yes,
                  "answer Yes to the question before the stored weather is "
                  "replaced; without a terminal nothing is loaded without it");
+  AddRead(*load, "--seed", line.seed, ReadWholeNumber,
+          "a whole number of 0 or more")
+      ->type_name("N")
+      ->description(
+          "seeds the load's random draws, so that two runs (or two builds) "
+          "store the same weather");
 }
 
 void AddClosest(CommandLine& line) {

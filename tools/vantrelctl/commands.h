@@ -38,7 +38,8 @@ StationSources DefaultStationSources();
 // own file.
 int RunDecode(const std::filesystem::path& file, std::optional<uint64_t> seed,
               bool count_only);
-int RunLoad(const std::filesystem::path& file, bool last, bool yes);
+int RunLoad(const std::filesystem::path& file, bool last, bool yes,
+            std::optional<uint64_t> seed);
 int RunClosest(double latitude, double longitude);
 int RunBuildStations(const std::filesystem::path& out,
                      const StationSources& sources);

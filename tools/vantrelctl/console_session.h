@@ -40,12 +40,15 @@ class ConsolePort final : public SessionPort {
 // A session of the program folder, with the console as its port.
 class ConsoleSession {
  public:
+  // `random`, when given, makes the draws of the loads.
   explicit ConsoleSession(const std::filesystem::path& folder,
-                          bool assume_yes = false)
+                          bool assume_yes = false,
+                          RandomSource* random = nullptr)
       : frontend_(assume_yes),
         port_(frontend_),
         tessmet_(folder / kTessmetFileName),
-        session_(SessionSetup{folder, tessmet_, host_, custom_, port_}) {}
+        session_(
+            SessionSetup{folder, tessmet_, host_, custom_, port_, random}) {}
 
   WeatherSession& session() { return session_; }
   ConsoleFrontend& frontend() { return frontend_; }

@@ -2,16 +2,23 @@
 // without the window, on the program folder's database.
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "commands.h"
 #include "console_session.h"
 #include "core/program_folder.h"
+#include "core/random.h"
 
 namespace vantrel::ctl {
 
-int RunLoad(const std::filesystem::path& file, bool last, bool yes) {
-  ConsoleSession console(ProgramFolder(), yes);
+// A seed makes the load's draws those of any other load with that seed, so
+// that two builds can be checked to store the same weather.
+int RunLoad(const std::filesystem::path& file, bool last, bool yes,
+            std::optional<uint64_t> seed) {
+  std::optional<SeededRandom> random;
+  if (seed) random.emplace(*seed);
+  ConsoleSession console(ProgramFolder(), yes, random ? &*random : nullptr);
   const LoadResult result = console.session().Load(
       last ? LoadCommand::LastWeather()
            : LoadCommand::ChosenFile(std::filesystem::absolute(file)));
