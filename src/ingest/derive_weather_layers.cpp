@@ -4,10 +4,8 @@
 #include <cmath>
 #include <limits>
 #include <string>
-#include <vector>
 
 #include "core/numbers.h"
-#include "weatherdb/weather_columns.h"
 
 namespace vantrel {
 
@@ -15,7 +13,6 @@ namespace {
 
 constexpr double kFeetPerMetre = 3.281;
 constexpr double kTurbulenceCap = 255;
-constexpr int kRowsPerBatch = 512;
 
 double Draw(RandomSource& random) { return static_cast<double>(random.Next()); }
 
@@ -201,70 +198,6 @@ StationFacts FindStationFacts(Statement& find_station, const std::string& id) {
 
 namespace {
 
-// The columns the pass reads and those it writes back, with the statements
-// that do it.
-struct SecondPass {
-  explicit SecondPass(Database& db);
-
-  std::vector<const WeatherColumn*> read;
-  std::vector<const WeatherColumn*> written;
-  Statement select;
-  Statement update;
-};
-
-std::string UpdateText(const std::vector<const WeatherColumn*>& columns) {
-  std::string sets;
-  for (const WeatherColumn* column : columns) {
-    if (!sets.empty()) sets += ", ";
-    sets += std::string(column->name) + " = ?";
-  }
-  return "UPDATE Weather SET " + sets + " WHERE rowid = ?";
-}
-
-SecondPass::SecondPass(Database& db)
-    : read(WeatherColumnsFor(kReadBySecondPass)),
-      written(WeatherColumnsFor(kWrittenBySecondPass)),
-      select(db.Prepare("SELECT rowid, " + ColumnList(read) +
-                        " FROM Weather WHERE rowid > ? ORDER BY rowid "
-                        "LIMIT ?")),
-      update(db.Prepare(UpdateText(written))) {}
-
-struct StoredRow {
-  int64_t rowid = 0;
-  WeatherRow row;
-};
-
-// Rows are read a batch at a time and written back after the batch's read
-// has ended, so the table is never changed under an open read of it.
-std::vector<StoredRow> ReadBatch(SecondPass& pass, int64_t after_rowid) {
-  std::vector<StoredRow> batch;
-  Statement& select = pass.select;
-  select.Reset();
-  select.Bind(1, after_rowid).Bind(2, kRowsPerBatch);
-  while (select.Step()) {
-    StoredRow stored;
-    stored.rowid = select.ColumnInt(0);
-    int index = 0;
-    for (const WeatherColumn* column : pass.read) {
-      ReadColumn(select, ++index, *column, stored.row);
-    }
-    batch.push_back(std::move(stored));
-  }
-  select.Reset();
-  return batch;
-}
-
-void WriteDerived(SecondPass& pass, const StoredRow& stored) {
-  Statement& update = pass.update;
-  update.Reset();
-  int index = 0;
-  for (const WeatherColumn* column : pass.written) {
-    BindColumn(update, ++index, *column, stored.row);
-  }
-  update.Bind(++index, stored.rowid);
-  update.Step();
-}
-
 // Shows the progress after every row, also when the percentage has not
 // changed: the work beside the load may have put another text on the status
 // line between two rows (a tracking step's, say), and the load's own text must
@@ -295,37 +228,26 @@ class ProgressText {
 
 }  // namespace
 
-bool DeriveWeatherLayers(Database& db, RandomSource& random, LoadCounts& counts,
+bool DeriveWeatherLayers(Database& db, WeatherRowWriter& rows,
+                         RandomSource& random, LoadCounts& counts,
                          Frontend& frontend) {
-  SecondPass pass(db);
   Statement find_station = db.Prepare(
       "SELECT Altitude, Celcius FROM Stations WHERE ID = ? ORDER BY rowid "
       "LIMIT 1");
   ProgressText progress(frontend);
   const bool in_transaction = db.InTransaction();
-  int64_t last_rowid = std::numeric_limits<int64_t>::min();
-  bool any_row = false;
-  for (;;) {
-    std::vector<StoredRow> batch = ReadBatch(pass, last_rowid);
-    if (batch.empty()) break;
-    any_row = true;
-    last_rowid = batch.back().rowid;
-    for (StoredRow& stored : batch) {
-      try {
-        const StationFacts station =
-            FindStationFacts(find_station, stored.row.ID);
-        DeriveRowLayers(stored.row, station, random);
-        WriteDerived(pass, stored);
-      } catch (const DbError&) {
-        // This row keeps what the first pass stored and the others go on,
-        // unless the failure took the load's transaction with it.
-        if (in_transaction && !db.InTransaction()) throw;
-      }
-      ++counts.ProcessedCount;
-      progress.After(counts);
+  const int saved = rows.Write([&](WeatherRow& row) {
+    try {
+      DeriveRowLayers(row, FindStationFacts(find_station, row.ID), random);
+    } catch (const DbError&) {
+      // This row keeps what the first pass decoded and the others go on,
+      // unless the failure took the load's transaction with it.
+      if (in_transaction && !db.InTransaction()) throw;
     }
-  }
-  return any_row;
+    ++counts.ProcessedCount;
+    progress.After(counts);
+  });
+  return saved > 0;
 }
 
 }  // namespace vantrel

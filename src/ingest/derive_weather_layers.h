@@ -1,7 +1,7 @@
 // The second pass of a load: from what a METAR report says about the ground,
 // derive what the simulator wants aloft.
 //
-// For every stored row it draws cloud turbulence and deviation, flags cloud
+// For every row of a load it draws cloud turbulence and deviation, flags cloud
 // icing, builds a surface wind layer and three wind layers aloft that veer
 // toward a westerly, three temperature layers, converts temperatures of
 // Celsius stations to Fahrenheit and lifts every height from above the
@@ -11,6 +11,7 @@
 #include "core/frontend.h"
 #include "core/random.h"
 #include "ingest/load_counts.h"
+#include "ingest/store_weather_row.h"
 #include "weatherdb/sqlite.h"
 #include "weatherdb/weather_row.h"
 
@@ -31,11 +32,12 @@ void DeriveRowLayers(WeatherRow& row, const StationFacts& station,
 // there stands at sea level and reports in Celsius, as every METAR does.
 StationFacts FindStationFacts(Statement& find_station, const std::string& id);
 
-// Runs the pass over every row of Weather in stored order, each row once, and
-// after each one shows "Processing P percent complete." (P of LoadedCount)
-// and passes a progress point. Returns false when there is no row at all.
-// Throws DbError when the table cannot be read.
-bool DeriveWeatherLayers(Database& db, RandomSource& random, LoadCounts& counts,
+// Runs the pass over the rows the first pass kept in `rows`, in the order
+// they are stored, and has each row written once, complete; after each one it
+// shows "Processing P percent complete." (P of LoadedCount) and passes a
+// progress point. Returns false when no row was stored.
+bool DeriveWeatherLayers(Database& db, WeatherRowWriter& rows,
+                         RandomSource& random, LoadCounts& counts,
                          Frontend& frontend);
 
 }  // namespace vantrel

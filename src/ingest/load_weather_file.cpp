@@ -177,8 +177,7 @@ LoadResult NoWeather(Load& load) {
       load.command.UseLastWeather() ? kNothingStoredReason : kNoReportsReason};
 }
 
-void StoreReports(Load& load, std::string_view text) {
-  WeatherRowWriter writer(load.db);
+void KeepReports(Load& load, std::string_view text, WeatherRowWriter& writer) {
   LineReader lines(text, LineEnds::kAnyNewline);
   while (const std::optional<std::string_view> line = lines.Next()) {
     if (std::optional<WeatherRow> row = DecodeReport(*line, load.random)) {
@@ -189,7 +188,6 @@ void StoreReports(Load& load, std::string_view text) {
     // row.
     load.frontend.ProgressPoint();
   }
-  writer.Write();
 }
 
 bool SelectStationsIsEmpty(Database& db) {
@@ -210,12 +208,12 @@ LoadResult OutOfStep(const Load& load, const DbError& error) {
   return result;
 }
 
-// Empties Weather and fills it from the file: the first pass stores every
-// report, the second derives the layers of every row. Whether the file gave
-// weather is decided before the commit: a file without a report of a known
-// station (an empty one, a web site's error page, a captive portal's text,
-// reports of stations not in the database) rolls back, so it never costs the
-// pilot the weather already loaded. The caller's step before the commit (a
+// Empties Weather and fills it from the file: the first pass keeps every
+// report, the second derives the layers of every row and stores it. Whether the
+// file gave weather is decided before the commit: a file without a report of a
+// known station (an empty one, a web site's error page, a captive portal's
+// text, reports of stations not in the database) rolls back, so it never costs
+// the pilot the weather already loaded. The caller's step before the commit (a
 // download puts its document in place of tolm.txt) runs with the
 // transaction open, so that when it fails nothing changes.
 std::optional<LoadResult> ReplaceWeather(Load& load, const fs::path& file,
@@ -228,8 +226,9 @@ std::optional<LoadResult> ReplaceWeather(Load& load, const fs::path& file,
   } catch (const DbError& error) {
     return FileError(load, file, error);
   }
-  StoreReports(load, text);
-  DeriveWeatherLayers(load.db, load.random, load.counts, load.frontend);
+  WeatherRowWriter writer(load.db);
+  KeepReports(load, text, writer);
+  DeriveWeatherLayers(load.db, writer, load.random, load.counts, load.frontend);
   if (SelectStationsIsEmpty(load.db)) return NoWeather(load);
   if (env.before_commit) {
     if (const Result<void> done = env.before_commit(); !done.ok()) {

@@ -21,7 +21,7 @@ constexpr int kRowsPerProgressText = 100;
 WeatherRowWriter::WeatherRowWriter(Database& db)
     : db_(db),
       in_transaction_(db.InTransaction()),
-      columns_(WeatherColumnsFor(kStoredByFirstPass)),
+      columns_(AllWeatherColumns()),
       insert_(db.Prepare(InsertText(columns_))) {}
 
 bool WeatherRowWriter::Keep(WeatherRow row) {
@@ -41,16 +41,18 @@ bool WeatherRowWriter::Keep(WeatherRow row) {
   return true;
 }
 
-void WeatherRowWriter::Write() {
-  std::vector<const Kept*> order;
+int WeatherRowWriter::Write(const std::function<void(WeatherRow&)>& complete) {
+  std::vector<Kept*> order;
   order.reserve(kept_.size());
-  for (const Kept& kept : kept_) order.push_back(&kept);
+  for (Kept& kept : kept_) order.push_back(&kept);
   std::sort(order.begin(), order.end(), [](const Kept* a, const Kept* b) {
     return a->last_report < b->last_report;
   });
   std::time_t text_second = -1;
   std::string stored_at;
-  for (const Kept* kept : order) {
+  int saved = 0;
+  for (Kept* kept : order) {
+    complete(kept->row);
     if (kept->stored_at != text_second) {
       text_second = kept->stored_at;
       stored_at = LocalTimestamp(text_second);
@@ -61,12 +63,15 @@ void WeatherRowWriter::Write() {
     } catch (const DbError& error) {
       result = error.code();
     }
-    if (result != SQLITE_DONE && TransactionLost()) {
+    if (result == SQLITE_DONE) {
+      ++saved;
+    } else if (TransactionLost()) {
       throw DbError(result, "the load's transaction was rolled back");
     }
   }
   kept_.clear();
   by_id_.clear();
+  return saved;
 }
 
 int WeatherRowWriter::Insert(const WeatherRow& row,

@@ -1,15 +1,17 @@
-// The first pass of a load writes every decoded report as a row of Weather.
+// The first pass of a load keeps every decoded report as a row of Weather.
 //
 // One row per station: a later report of a station replaces the earlier row
 // and puts the station last in the table's order, as if the earlier row were
-// deleted and the new one inserted. The replacing is settled in memory and
-// each station's row is written once when the pass ends, with one prepared
-// insert, so that a file in which stations report many times costs no more
-// SQL than one in which each reports once.
+// deleted and the new one inserted. The replacing is settled in memory, and
+// each station's row is written once, complete, when the second pass has
+// derived its layers, with one prepared insert: a file in which stations
+// report many times costs no more SQL than one in which each reports once,
+// and no row is read back or written twice.
 #pragma once
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -31,12 +33,13 @@ class WeatherRowWriter {
   // Keeps `row` as its station's row, stamped with the current second for
   // Upd_Ts. Returns true when it replaced an earlier row of the station.
   bool Keep(WeatherRow row);
-  // Inserts every kept row once, in the order the stations last reported, and
-  // forgets them. A row that cannot be saved (refused by the database, say)
-  // is lost and the others go on. Throws DbError only when the load's
+  // Inserts every kept row once, in the order the stations last reported,
+  // each as soon as `complete` has finished it, and forgets them; returns how
+  // many were saved. A row that cannot be saved (refused by the database,
+  // say) is lost and the others go on. Throws DbError only when the load's
   // transaction has been rolled back, since nothing stored after that would
-  // last.
-  void Write();
+  // last; whatever `complete` throws ends the writing.
+  int Write(const std::function<void(WeatherRow&)>& complete);
 
  private:
   struct Kept {
@@ -45,8 +48,8 @@ class WeatherRowWriter {
     uint64_t last_report = 0;  // orders the stations by their last report
   };
 
-  // Saves the columns the first pass owns, with `stored_at` as Upd_Ts;
-  // returns SQLITE_DONE or the failure's extended result code.
+  // Saves every column of `row`, with `stored_at` as Upd_Ts; returns
+  // SQLITE_DONE or the failure's extended result code.
   int Insert(const WeatherRow& row, const std::string& stored_at);
   // True when the load's transaction was rolled back by a failure (a full
   // disk, say), so that nothing written from here on would be part of it.

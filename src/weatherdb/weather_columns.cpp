@@ -31,10 +31,10 @@ static_assert(EachColumnOnce());
 
 }  // namespace
 
-std::vector<const WeatherColumn*> WeatherColumnsFor(uint8_t uses) {
+std::vector<const WeatherColumn*> AllWeatherColumns() {
   std::vector<const WeatherColumn*> columns;
   for (const WeatherColumn& column : weather_columns::kAll) {
-    if ((column.uses & uses) != 0) columns.push_back(&column);
+    columns.push_back(&column);
   }
   return columns;
 }
@@ -64,25 +64,6 @@ void BindColumn(Statement& statement, int index, const WeatherColumn& column,
       [&](auto member) {
         if constexpr (!std::is_same_v<decltype(member), std::monostate>) {
           statement.Bind(index, row.*member);
-        }
-      },
-      column.member);
-}
-
-void ReadColumn(const Statement& statement, int index,
-                const WeatherColumn& column, WeatherRow& row) {
-  std::visit(
-      [&](auto member) {
-        using Member = decltype(member);
-        if constexpr (std::is_same_v<Member, std::string WeatherRow::*>) {
-          row.*member = statement.ColumnText(index);
-        } else if constexpr (std::is_same_v<Member, double WeatherRow::*>) {
-          row.*member = statement.ColumnDouble(index);
-        } else if constexpr (std::is_same_v<Member, bool WeatherRow::*>) {
-          row.*member = statement.ColumnInt(index) != 0;
-        } else if constexpr (!std::is_same_v<Member, std::monostate>) {
-          using Whole = std::remove_reference_t<decltype(row.*member)>;
-          row.*member = static_cast<Whole>(statement.ColumnInt(index));
         }
       },
       column.member);

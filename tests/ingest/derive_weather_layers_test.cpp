@@ -286,9 +286,8 @@ TEST_F(DeriveWeatherLayersTest, DerivesEveryRowOnceAndShowsProgress) {
   temp_.AddStations({{"KATL", 100, true, "3338N", "08426W"},
                      {"K\";X", 1000, false, "3338N", "08426W"}});
   for (const char* id : {"KATL", "K\";X", "ZZZZ"}) Store(id);
-  writer_.Write();
   ScriptedRandom random = ScriptedRandom::Always(0.5f);
-  EXPECT_TRUE(DeriveWeatherLayers(db_, random, counts_, frontend_));
+  EXPECT_TRUE(DeriveWeatherLayers(db_, writer_, random, counts_, frontend_));
   EXPECT_EQ(counts_.ProcessedCount, 3);
   EXPECT_EQ(frontend_.statuses,
             (std::vector<std::string>{"Processing 33 percent complete.",
@@ -296,8 +295,9 @@ TEST_F(DeriveWeatherLayersTest, DerivesEveryRowOnceAndShowsProgress) {
                                       "Processing 100 percent complete."}));
   EXPECT_EQ(frontend_.progress_points, 3);
 
+  // Dew keeps the temperature as reported, before the second pass.
   Statement rows = db_.Prepare(
-      "SELECT ID, t0Alt, t0Deg, cl1Base FROM Weather ORDER BY rowid");
+      "SELECT ID, t0Alt, t0Deg, cl1Base, Dew FROM Weather ORDER BY rowid");
   const std::vector<std::tuple<std::string, int, int, int>> expected = {
       {"KATL", 328, 68, 1328},
       {"K\";X", 3281, 20, 4281},  // found despite the quote; not Celsius
@@ -308,7 +308,9 @@ TEST_F(DeriveWeatherLayersTest, DerivesEveryRowOnceAndShowsProgress) {
     EXPECT_EQ(rows.ColumnInt(1), t0Alt) << id;
     EXPECT_EQ(rows.ColumnInt(2), t0Deg) << id;
     EXPECT_EQ(rows.ColumnInt(3), cl1Base) << id;
+    EXPECT_EQ(rows.ColumnInt(4), 20) << id;
   }
+  EXPECT_FALSE(rows.Step());
 }
 
 // Puts its own text on the status line whenever events run, as the tracking
@@ -323,10 +325,9 @@ class TrackingCycleFrontend : public RecordingFrontend {
 
 TEST_F(DeriveWeatherLayersTest, TheProgressTextComesBackAfterEveryRow) {
   for (int i = 0; i < 250; ++i) Store(testing::Numbered("K", 100 + i));
-  writer_.Write();
   ScriptedRandom random = ScriptedRandom::Always(0.5f);
   TrackingCycleFrontend frontend;
-  EXPECT_TRUE(DeriveWeatherLayers(db_, random, counts_, frontend));
+  EXPECT_TRUE(DeriveWeatherLayers(db_, writer_, random, counts_, frontend));
   ASSERT_EQ(frontend.statuses.size(), 500u);
   for (size_t row = 0; row < 250; ++row) {
     const int percent =
@@ -337,9 +338,9 @@ TEST_F(DeriveWeatherLayersTest, TheProgressTextComesBackAfterEveryRow) {
   }
 }
 
-TEST_F(DeriveWeatherLayersTest, AnEmptyTableHasNoRowToDerive) {
+TEST_F(DeriveWeatherLayersTest, NoReportKeptIsNoRowToDerive) {
   ScriptedRandom random = ScriptedRandom::Always(0.5f);
-  EXPECT_FALSE(DeriveWeatherLayers(db_, random, counts_, frontend_));
+  EXPECT_FALSE(DeriveWeatherLayers(db_, writer_, random, counts_, frontend_));
   EXPECT_TRUE(frontend_.statuses.empty());
 }
 

@@ -53,6 +53,10 @@ class StoreWeatherRowTest : public ::testing::Test {
   void Store(const WeatherRow& row) {
     StoreWeatherRow(writer_, row, counts_, frontend_);
   }
+  // Writes the rows as the first pass kept them.
+  int Write() {
+    return writer_.Write([](WeatherRow&) {});
+  }
 
   TempWeatherDb temp_;
   Database db_{temp_.database()};
@@ -65,7 +69,7 @@ class StoreWeatherRowTest : public ::testing::Test {
 TEST_F(StoreWeatherRowTest, WritesTheFirstPassFields) {
   Store(RowOf("KATL", 22));
   EXPECT_EQ(temp_.WeatherRows(), 0) << "kept until the pass ends";
-  writer_.Write();
+  Write();
   Statement row = db_.Prepare(
       "SELECT ID, Observation, Time, cl1Base, cl1Top, cl1CoverCode, "
       "Cl1Coverage, cl2CoverCode, Visibility, Pressure, Dew, t0Deg, w0Dir, "
@@ -98,7 +102,7 @@ TEST_F(StoreWeatherRowTest, ALaterReportReplacesTheStationsRow) {
   Store(RowOf("EGLL", 12));
   Store(RowOf("KATL", 30));
   EXPECT_EQ(counts_.LoadedCount, 2);
-  writer_.Write();
+  Write();
   Statement rows = db_.Prepare("SELECT ID, t0Deg FROM Weather ORDER BY rowid");
   ASSERT_TRUE(rows.Step());
   EXPECT_EQ(rows.ColumnText(0), "EGLL");
@@ -114,7 +118,7 @@ TEST_F(StoreWeatherRowTest, StationsFollowTheOrderOfTheirLastReports) {
       {"EGLL", 5}, {"RJTT", 6}, {"EGLL", 7}};
   for (const auto& [id, temperature] : reports) Store(RowOf(id, temperature));
   EXPECT_EQ(counts_.LoadedCount, 4);
-  writer_.Write();
+  Write();
   Statement rows = db_.Prepare("SELECT ID, t0Deg FROM Weather ORDER BY rowid");
   const std::vector<std::pair<std::string, int>> expected = {
       {"KJFK", 3}, {"KATL", 4}, {"RJTT", 6}, {"EGLL", 7}};
@@ -148,7 +152,7 @@ TEST_F(StoreWeatherRowTest, IdsWithQuotesAndSemicolonsAreStoredLikeAnyOther) {
   for (const char* id : {"K\";X", "K';D", "--;'"}) Store(RowOf(id));
   Store(RowOf("K';D", 5));
   EXPECT_EQ(counts_.LoadedCount, 3);
-  writer_.Write();
+  Write();
   Statement find = db_.Prepare("SELECT t0Deg FROM Weather WHERE ID = ?");
   find.Bind(1, "K';D");
   ASSERT_TRUE(find.Step());
@@ -163,7 +167,7 @@ TEST_F(StoreWeatherRowTest, ARowThatCannotBeSavedIsLostButCounted) {
   Store(RowOf("XXXX"));
   Store(RowOf("KATL"));
   EXPECT_EQ(counts_.LoadedCount, 2);
-  writer_.Write();
+  EXPECT_EQ(Write(), 1);
   EXPECT_EQ(temp_.WeatherRows(), 1);
 }
 
