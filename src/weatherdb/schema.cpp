@@ -29,16 +29,19 @@ constexpr const char* kAfterWeather = R"sql(
 );
 CREATE UNIQUE INDEX IF NOT EXISTS PrimaryKey ON Weather(ID);
 
--- One row per station that has weather, ordered by ID so that of two equally
--- distant stations the search keeps the same one on every load.
+-- One row per station that has weather, from its first row in Stations,
+-- ordered by ID so that of two equally distant stations the search keeps the
+-- same one on every load. Walked from Weather, which holds a fraction of the
+-- stations: a load that finds no weather, or a few reports, does not pay for
+-- every station there is.
 CREATE VIEW IF NOT EXISTS SelectStations AS
   SELECT s.ID AS ID, s.Name AS Name, s."State Code" AS "State Code",
          s.Country AS Country, s.Latitude AS Latitude,
          s.Longitude AS Longitude
-  FROM Stations AS s
-  WHERE s.rowid = (SELECT MIN(rowid) FROM Stations WHERE ID = s.ID)
-    AND EXISTS (SELECT 1 FROM Weather AS w WHERE w.ID = s.ID)
-  ORDER BY s.ID;
+  FROM Weather AS w
+  JOIN Stations AS s
+    ON s.rowid = (SELECT MIN(rowid) FROM Stations WHERE ID = w.ID)
+  ORDER BY w.ID;
 )sql";
 
 }  // namespace
