@@ -1,5 +1,6 @@
 #include "ingest/weather_file_text.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -24,15 +25,18 @@ bool NeedsNoRepair(std::string_view text) {
 
 // Drops every comma and the one blank right after it, in place: the text only
 // gets shorter. A blank after a dropped blank stays ("A,  B" gives "A B").
+// A downloaded file is megabytes with a handful of commas, so the text
+// between two commas moves as one block.
 void DropCommas(std::string& text) {
-  const size_t first = text.find(',');
-  if (first == std::string::npos) return;
-  size_t kept = first;
-  char previous = '\0';
-  for (size_t at = first; at < text.size(); ++at) {
-    const char c = text[at];
-    if (c != ',' && !(c == ' ' && previous == ',')) text[kept++] = c;
-    previous = c;
+  size_t comma = text.find(',');
+  if (comma == std::string::npos) return;
+  size_t kept = comma;
+  while (comma < text.size()) {
+    size_t from = comma + 1;
+    if (from < text.size() && text[from] == ' ') ++from;
+    comma = std::min(text.find(',', from), text.size());
+    std::copy(text.begin() + from, text.begin() + comma, text.begin() + kept);
+    kept += comma - from;
   }
   text.resize(kept);
 }
