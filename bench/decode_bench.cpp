@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,8 @@
 
 namespace vantrel {
 namespace {
+
+constexpr std::time_t kLoadTime = 1776686400;  // 2026-04-20 12:00 UTC
 
 constexpr const char* kStations[] = {"KATL", "KJFK", "KORD", "KLAX", "EGLL",
                                      "LFPG", "EDDF", "RJTT", "YSSY", "UUEE",
@@ -103,7 +106,7 @@ void DecodeLines(benchmark::State& state, const std::vector<Line>& lines) {
   size_t next = 0;
   int64_t accepted = 0;
   for (auto _ : state) {
-    const std::optional<WeatherRow> row = DecodeReport(lines[next], random);
+    const std::optional<WeatherRow> row = DecodeReport(lines[next], random, kLoadTime);
     accepted += row.has_value();
     benchmark::DoNotOptimize(row);
     if (++next == lines.size()) next = 0;

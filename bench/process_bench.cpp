@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -141,7 +142,7 @@ void DecodeCount(benchmark::State& state, const fs::path& corpus) {
         SeededRandom random(1);
         accepted = 0;
         for (const std::string_view line : lines) {
-          const std::optional<WeatherRow> row = DecodeReport(line, random);
+          const std::optional<WeatherRow> row = DecodeReport(line, random, std::time(nullptr));
           accepted += row.has_value();
           benchmark::DoNotOptimize(row);
         }

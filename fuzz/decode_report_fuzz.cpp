@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -18,6 +19,8 @@
 #include "ingest/decode_report.h"
 
 namespace {
+
+constexpr std::time_t kLoadTime = 1776686400;  // 2026-04-20 12:00 UTC
 
 // Counts the draws: a report takes at most two covers and two tops.
 class CountingRandom : public vantrel::RandomSource {
@@ -42,7 +45,8 @@ void DecodeLine(std::string_view line) {
   std::memcpy(own.get(), line.data(), line.size());
   CountingRandom random;
   const std::optional<vantrel::WeatherRow> row =
-      vantrel::DecodeReport(std::string_view(own.get(), line.size()), random);
+      vantrel::DecodeReport(std::string_view(own.get(), line.size()), random,
+                            kLoadTime);
   Check(random.taken() <= 4);
   if (!row) return;
   Check(row->ID.size() == 4);

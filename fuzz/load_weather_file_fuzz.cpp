@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <set>
 #include <string>
@@ -28,6 +29,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using vantrel::fuzzing::Check;
+
+constexpr std::time_t kLoadTime = 1776686400;  // 2026-04-20 12:00 UTC
 
 class YesFrontend : public vantrel::Frontend {
  public:
@@ -70,7 +73,7 @@ std::set<std::string> ReportedIds(std::string_view text) {
   std::set<std::string> ids;
   vantrel::LineReader lines(text, vantrel::LineEnds::kAnyNewline);
   while (const std::optional<std::string_view> line = lines.Next()) {
-    if (const auto row = vantrel::DecodeReport(*line, random)) {
+    if (const auto row = vantrel::DecodeReport(*line, random, kLoadTime)) {
       ids.insert(row->ID);
     }
   }

@@ -1,5 +1,6 @@
 #include "download/get_metar.h"
 
+#include <chrono>
 #include <optional>
 
 #include "download/link_list.h"
@@ -91,6 +92,10 @@ LoadResult LoadFetchedDocument(FetchedDocument& document, LoadState& load,
     }
     return {};
   };
+  // The fetch's clock also places the document's report times in a month.
+  load_env.clock = [&env] {
+    return std::chrono::system_clock::to_time_t(env.now());
+  };
   return LoadWeatherFile(LoadCommand::Downloaded(), load, load_env);
 }
 
@@ -102,7 +107,11 @@ Result<DownloadedWeather> FinishDownload(FetchedDocument document,
     return Failed(frontend, LoadFailure(loaded), fetched.note,
                   KindOf(loaded.outcome));
   }
-  return DownloadedWeather{std::move(fetched.note)};
+  // A download that changed nothing says so after the tracking step has
+  // put its own text on the status line.
+  return DownloadedWeather{fetched.note.empty() || loaded.note.empty()
+                               ? fetched.note + loaded.note
+                               : fetched.note + "; " + loaded.note};
 }
 
 Result<DownloadedWeather> DownloadMetarFile(std::string_view link,

@@ -62,8 +62,9 @@ struct DownloadEnvironment {
 
 // A download that went through.
 struct DownloadedWeather {
-  // What was left out of the document (see FetchedFile); empty when nothing
-  // was.
+  // What was left out of the document (see FetchedFile), and kNoNewerReports
+  // for one that brought nothing newer and changed nothing; empty when
+  // neither.
   std::string note;
 };
 

@@ -6,6 +6,7 @@
 #include "ingest/cloud_words.h"
 #include "ingest/group_text.h"
 #include "ingest/report_groups.h"
+#include "ingest/report_time_group.h"
 #include "ingest/temperature_pressure.h"
 #include "ingest/visibility_weather.h"
 #include "ingest/wind_group.h"
@@ -141,7 +142,8 @@ void WalkAfterWind(GroupCursor& cursor, WeatherRow& row, RandomSource& random) {
 }  // namespace
 
 std::optional<WeatherRow> DecodeReport(std::string_view line,
-                                       RandomSource& random) {
+                                       RandomSource& random,
+                                       std::time_t load_time) {
   const std::optional<std::string_view> report = ReportText(line);
   if (!report) return std::nullopt;
   ReportGroups groups = CutGroups(*report);
@@ -154,6 +156,7 @@ std::optional<WeatherRow> DecodeReport(std::string_view line,
 
   std::optional<WeatherRow> row(std::in_place);
   row->ID = report->substr(0, 4);
+  row->ReportTime = DecodeReportTime(groups.At(1), load_time);
   DecodeWind(groups.At(wind), *row);
   GroupCursor cursor(groups, wind);
   WalkAfterWind(cursor, *row, random);

@@ -2,6 +2,7 @@
 // station out, or the answer that the line is not a report.
 #pragma once
 
+#include <ctime>
 #include <optional>
 #include <string_view>
 
@@ -11,9 +12,11 @@
 namespace vantrel {
 
 // Decodes one line (without its terminator). The cloud tops and covers that a
-// report leaves open are drawn from `random`. Allocates nothing and reads
-// nothing outside `line`, whatever bytes it holds.
+// report leaves open are drawn from `random`; the report's time group is
+// placed in a month by `load_time`, the time of the load (Unix seconds).
+// Allocates nothing and reads nothing outside `line`, whatever bytes it holds.
 std::optional<WeatherRow> DecodeReport(std::string_view line,
-                                       RandomSource& random);
+                                       RandomSource& random,
+                                       std::time_t load_time);
 
 }  // namespace vantrel

@@ -8,6 +8,7 @@
 #include "ingest/decode_report.h"
 #include "ingest/derive_weather_layers.h"
 #include "ingest/load_counts.h"
+#include "ingest/merge_weather.h"
 #include "ingest/store_weather_row.h"
 #include "ingest/weather_file_text.h"
 #include "weatherdb/database_problem.h"
@@ -117,8 +118,10 @@ struct Load {
   const fs::path& database;
   Database& db;
   RandomSource& random;
+  std::time_t load_time;
   bool& weather_replaced;
   LoadCounts counts;
+  bool no_newer_reports = false;
 };
 
 LoadProblem ProblemOf(DatabaseFault fault) {
@@ -180,7 +183,8 @@ LoadResult NoWeather(Load& load) {
 void KeepReports(Load& load, std::string_view text, WeatherRowWriter& writer) {
   LineReader lines(text, LineEnds::kAnyNewline);
   while (const std::optional<std::string_view> line = lines.Next()) {
-    if (std::optional<WeatherRow> row = DecodeReport(*line, load.random)) {
+    if (std::optional<WeatherRow> row =
+            DecodeReport(*line, load.random, load.load_time)) {
       StoreWeatherRow(writer, *std::move(row), load.counts, load.frontend);
     }
     // A long run of lines that add no row (repeated reports, stations not
@@ -188,6 +192,19 @@ void KeepReports(Load& load, std::string_view text, WeatherRowWriter& writer) {
     // row.
     load.frontend.ProgressPoint();
   }
+}
+
+// A report of a station the database knows is among those kept.
+bool AnyKnownStation(Database& db, const WeatherRowWriter& kept) {
+  Statement find = db.Prepare("SELECT 1 FROM Stations WHERE ID = ? LIMIT 1");
+  bool known = false;
+  kept.Visit([&](const WeatherRow& row) {
+    if (known) return;
+    find.Reset();
+    find.Bind(1, row.ID);
+    known = find.Step();
+  });
+  return known;
 }
 
 bool SelectStationsIsEmpty(Database& db) {
@@ -208,26 +225,38 @@ LoadResult OutOfStep(const Load& load, const DbError& error) {
   return result;
 }
 
-// Empties Weather and fills it from the file: the first pass keeps every
-// report, the second derives the layers of every row and stores it. Whether the
-// file gave weather is decided before the commit: a file without a report of a
-// known station (an empty one, a web site's error page, a captive portal's
-// text, reports of stations not in the database) rolls back, so it never costs
-// the pilot the weather already loaded. The caller's step before the commit (a
-// download puts its document in place of tolm.txt) runs with the
-// transaction open, so that when it fails nothing changes.
+// Fills Weather from the file: the first pass keeps every report, the second
+// derives the layers of every row and stores it. A file the user picked
+// replaces the weather whole; a downloaded one is merged into the stored
+// weather. Whether the file gave weather is decided before the commit: a file
+// without a report of a known station (an empty one, a web site's error
+// page, a captive portal's text, reports of stations not in the database)
+// rolls back, and so does a download without a newer report (a stale
+// mirror), so neither ever costs the pilot the weather already loaded. The
+// caller's step before the commit (a download puts its document in place of
+// tolm.txt) runs with the transaction open, so that when it fails nothing
+// changes.
 std::optional<LoadResult> ReplaceWeather(Load& load, const fs::path& file,
                                          std::string_view text,
                                          const LoadEnvironment& env) {
   std::optional<Transaction> transaction;
   try {
     transaction.emplace(load.db);
-    load.db.Execute("DELETE FROM Weather");
+    if (!load.command.FromDownload()) load.db.Execute("DELETE FROM Weather");
   } catch (const DbError& error) {
     return FileError(load, file, error);
   }
   WeatherRowWriter writer(load.db);
   KeepReports(load, text, writer);
+  if (load.command.FromDownload()) {
+    if (!AnyKnownStation(load.db, writer)) return NoWeather(load);
+    if (!MergeReports(load.db, writer)) {
+      load.no_newer_reports = true;
+      return std::nullopt;
+    }
+    // The progress counts the rows the merge takes.
+    load.counts.LoadedCount = static_cast<int32_t>(writer.KeptCount());
+  }
   DeriveWeatherLayers(load.db, writer, load.random, load.counts, load.frontend);
   if (SelectStationsIsEmpty(load.db)) return NoWeather(load);
   if (env.before_commit) {
@@ -273,7 +302,9 @@ LoadResult RunLoad(const LoadCommand& command, LoadState& state,
   RandomSource& random =
       env.random ? *env.random : own_random.emplace(SeededRandom::FromClock());
   CancelPoints points(env.frontend, env.cancel);
-  Load load{command, points, database, db, random, weather_replaced, {}};
+  const std::time_t load_time = env.clock ? env.clock() : std::time(nullptr);
+  Load load{command, points,    database,         db,
+            random,  load_time, weather_replaced, {}};
 
   if (!command.FromDownload() &&
       !env.frontend.AskYesNo(kProceedTitle, command.UseLastWeather()
@@ -300,7 +331,13 @@ LoadResult RunLoad(const LoadCommand& command, LoadState& state,
                             std::to_string(load.counts.ProcessedCount) +
                             " stations.");
   }
-  return {LoadOutcome::kCompleted, true, {}, LoadProblem::kNone, {}};
+  LoadResult completed{
+      LoadOutcome::kCompleted, true, {}, LoadProblem::kNone, {}};
+  if (load.no_newer_reports) {
+    env.frontend.ShowStatus(kNoNewerReports);
+    completed.note = kNoNewerReports;
+  }
+  return completed;
 }
 
 }  // namespace

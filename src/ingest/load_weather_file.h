@@ -3,20 +3,23 @@
 //
 // The three commands that start a load (the file button, "Use Last Weather"
 // and the download) each hand LoadWeatherFile a LoadCommand, a value made for
-// that call; its result tells them whether to switch on the station tracking
-// timer and, when the load ended early, why. The user hears of the load itself
-// only through the Frontend. The whole load runs in one transaction, so a load
-// that is cut off leaves the previous weather whole; one asked to stop through
-// its CancelToken stops at its next progress point (Frontend::ProgressPoint,
-// between rows) and rolls back. One load or download of a program folder
-// runs at a time, across processes (core/folder_lock.h): a load started while
-// another holds the folder is refused.
+// that call. A picked file replaces the stored weather; a download merges its
+// reports into it (ingest/merge_weather.h). The result tells them whether to
+// switch on the station tracking timer and, when the load ended early, why.
+// The user hears of the load itself only through the Frontend. The whole load
+// runs in one transaction, so a load that is cut off leaves the previous
+// weather whole; one asked to stop through its CancelToken stops at its next
+// progress point (Frontend::ProgressPoint, between rows) and rolls back. One
+// load or download of a program folder runs at a time, across processes
+// (core/folder_lock.h): a load started while another holds the folder is
+// refused.
 //
 // The weather file is only ever read. "Use Last Weather" only reads the
 // database, so it works in a program folder that cannot be written; a load of
 // a file needs to write there, and says so before it asks anything.
 #pragma once
 
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -95,10 +98,17 @@ struct LoadResult {
   // set for every outcome but kCompleted, kDeclined (a No is its own answer)
   // and kCancelled.
   std::string reason;
-  // The Weather table was emptied and refilled from the file, whatever came
-  // after (a download then puts its document in place of tolm.txt).
+  // The Weather table was changed by the file's reports (refilled from a
+  // picked file, merged with a download), whatever came after (a download
+  // then puts its document in place of tolm.txt).
   bool weather_replaced = false;
+  // What a completed load says beside its outcome: kNoNewerReports for a
+  // download that brought no report newer than the stored ones and so
+  // changed nothing.
+  std::string note{};
 };
+
+inline constexpr const char* kNoNewerReports = "no newer reports";
 
 struct LoadEnvironment {
   std::filesystem::path program_folder;
@@ -122,6 +132,9 @@ struct LoadEnvironment {
   // fails, the load rolls back and its reason says why. A download puts its
   // document in place of tolm.txt here, so that the two change together.
   std::function<Result<void>()> before_commit{};
+  // The time of the load, which puts each report's day and hour in a month;
+  // the system clock when none is given.
+  std::function<std::time_t()> clock{};
 };
 
 LoadResult LoadWeatherFile(const LoadCommand& command, LoadState& state,

@@ -41,6 +41,21 @@ bool WeatherRowWriter::Keep(WeatherRow row) {
   return true;
 }
 
+void WeatherRowWriter::Visit(
+    const std::function<void(const WeatherRow&)>& look) const {
+  for (const Kept& kept : kept_) look(kept.row);
+}
+
+void WeatherRowWriter::Forget(
+    const std::function<bool(const WeatherRow&)>& unwanted) {
+  kept_.erase(
+      std::remove_if(kept_.begin(), kept_.end(),
+                     [&](const Kept& kept) { return unwanted(kept.row); }),
+      kept_.end());
+  by_id_.clear();
+  for (size_t i = 0; i < kept_.size(); ++i) by_id_.emplace(kept_[i].row.ID, i);
+}
+
 int WeatherRowWriter::Write(const std::function<void(WeatherRow&)>& complete) {
   std::vector<Kept*> order;
   order.reserve(kept_.size());

@@ -33,6 +33,11 @@ class WeatherRowWriter {
   // Keeps `row` as its station's row, stamped with the current second for
   // Upd_Ts. Returns true when it replaced an earlier row of the station.
   bool Keep(WeatherRow row);
+  // Calls `look` with every kept row, in no particular order.
+  void Visit(const std::function<void(const WeatherRow&)>& look) const;
+  // Forgets the kept rows for which `unwanted` is true.
+  void Forget(const std::function<bool(const WeatherRow&)>& unwanted);
+  size_t KeptCount() const { return kept_.size(); }
   // Inserts every kept row once, in the order the stations last reported,
   // each as soon as `complete` has finished it, and forgets them; returns how
   // many were saved. A row that cannot be saved (refused by the database,

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "core/text_lines.h"
+#include "weatherdb/schema.h"
 
 namespace vantrel {
 
@@ -159,6 +160,7 @@ OpenedWeatherDatabase OpenWeatherDatabase(const fs::path& database,
     // also read in a folder that cannot be written.
     if (use == DatabaseUse::kWrite) db->Execute("PRAGMA journal_mode = DELETE");
     AskForTables(*db);
+    if (use == DatabaseUse::kWrite) AddMissingWeatherColumns(*db);
     opened.db = std::move(db);
   } catch (const DbError& error) {
     opened.problem = ExplainDatabaseError(database, error, use);

@@ -1,5 +1,8 @@
 #include "weatherdb/schema.h"
 
+#include <algorithm>
+#include <cctype>
+#include <set>
 #include <string>
 
 #include "weatherdb/weather_columns.h"
@@ -51,6 +54,24 @@ void CreateSchema(Database& db) {
                              "CREATE TABLE IF NOT EXISTS Weather (\n" +
                              WeatherColumnDefinitions() + kAfterWeather;
   db.Execute(schema.c_str());
+}
+
+void AddMissingWeatherColumns(Database& db) {
+  std::set<std::string> present;
+  {
+    Statement columns =
+        db.Prepare("SELECT lower(name) FROM pragma_table_info('Weather')");
+    while (columns.Step()) present.insert(columns.ColumnText(0));
+  }
+  for (const WeatherColumn& column : weather_columns::kAll) {
+    std::string name = column.name;
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    if (present.count(name) != 0) continue;
+    db.Execute((std::string("ALTER TABLE Weather ADD COLUMN ") + column.name +
+                " " + column.declaration)
+                   .c_str());
+  }
 }
 
 }  // namespace vantrel

@@ -15,4 +15,8 @@ inline constexpr const char* kDatabaseFileName = "tolmdb.mdb";
 // left alone.
 void CreateSchema(Database& db);
 
+// Adds the columns of Weather that a database written by an earlier version
+// lacks, empty in every stored row.
+void AddMissingWeatherColumns(Database& db);
+
 }  // namespace vantrel

@@ -62,7 +62,15 @@ void BindColumn(Statement& statement, int index, const WeatherColumn& column,
   // A whole number of any width binds as SQLite's 64-bit integer.
   std::visit(
       [&](auto member) {
-        if constexpr (!std::is_same_v<decltype(member), std::monostate>) {
+        using Member = decltype(member);
+        if constexpr (std::is_same_v<Member,
+                                     std::optional<int64_t> WeatherRow::*>) {
+          if (row.*member) {
+            statement.Bind(index, *(row.*member));
+          } else {
+            statement.BindNull(index);
+          }
+        } else if constexpr (!std::is_same_v<Member, std::monostate>) {
           statement.Bind(index, row.*member);
         }
       },

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <variant>
@@ -18,9 +19,10 @@ namespace vantrel {
 
 // The member of WeatherRow that holds a column; none for Upd_Ts, which the
 // row store stamps when it keeps a report.
-using WeatherMember = std::variant<std::monostate, std::string WeatherRow::*,
-                                   bool WeatherRow::*, int16_t WeatherRow::*,
-                                   int32_t WeatherRow::*, double WeatherRow::*>;
+using WeatherMember =
+    std::variant<std::monostate, std::string WeatherRow::*, bool WeatherRow::*,
+                 int16_t WeatherRow::*, int32_t WeatherRow::*,
+                 double WeatherRow::*, std::optional<int64_t> WeatherRow::*>;
 
 struct WeatherColumn {
   const char* name;
@@ -33,12 +35,13 @@ namespace weather_columns {
 constexpr const char* kInteger = "INTEGER DEFAULT 0";
 constexpr const char* kReal = "REAL DEFAULT 0";
 constexpr const char* kText = "TEXT";
+constexpr const char* kNullInteger = "INTEGER";
 using R = WeatherRow;
 
 // In the table's order. Of what the decoder does not read, a load stores
 // Observation, Time, the cover codes and Altimeter as WeatherRow's defaults
 // leave them, and Dew as the temperature.
-inline constexpr std::array<WeatherColumn, 56> kAll{{
+inline constexpr std::array<WeatherColumn, 57> kAll{{
     {"ID", &R::ID, "TEXT NOT NULL"},
     {"Observation", &R::Observation, kText},
     {"Time", &R::Time, kInteger},
@@ -95,6 +98,7 @@ inline constexpr std::array<WeatherColumn, 56> kAll{{
     {"t1Deg", &R::t1Deg, kInteger},
     {"t2Deg", &R::t2Deg, kInteger},
     {"t3Deg", &R::t3Deg, kInteger},
+    {"ReportTime", &R::ReportTime, kNullInteger},
 }};
 
 }  // namespace weather_columns
@@ -118,8 +122,8 @@ std::string ColumnList(const std::vector<const WeatherColumn*>& columns);
 // The column definitions of CREATE TABLE Weather, one a line.
 std::string WeatherColumnDefinitions();
 
-// Binds `row`'s value of `column` as parameter `index`; a column without a
-// member is left to the caller.
+// Binds `row`'s value of `column` as parameter `index` (an absent value as
+// NULL); a column without a member is left to the caller.
 void BindColumn(Statement& statement, int index, const WeatherColumn& column,
                 const WeatherRow& row);
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace vantrel {
@@ -72,6 +73,11 @@ struct WeatherRow {
   int16_t t1Deg = 0;
   int16_t t2Deg = 0;
   int16_t t3Deg = 0;
+
+  // When the report was observed, in seconds since 1970 UTC, from its time
+  // group; none when the report gave no readable time. Not one of the
+  // design's columns: Time stays 0, as stored files expect.
+  std::optional<int64_t> ReportTime;
 };
 
 }  // namespace vantrel

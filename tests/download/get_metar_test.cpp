@@ -115,6 +115,29 @@ TEST_F(DownloadMetarFileTest, FetchesAndLoadsWithoutAQuestion) {
   EXPECT_TRUE(PartFiles().empty());
 }
 
+// The download merges: a second document adds its station to the weather,
+// and one an hour older than the first brings nothing newer, changes nothing
+// and says so.
+TEST_F(DownloadMetarFileTest, DownloadsMergeAndOneWithNothingNewerSaysSo) {
+  server_.Answer("/second.txt", 200, kSecondDocument);
+  server_.Answer("/older.txt", 200,
+                 "KATL 161052Z 18010KT 10SM FEW050 SCT250 21/10 A2992\n"
+                 "EGLL 161050Z 24015G25KT 9999 -RA BKN012 12/10 Q1008\n");
+  ASSERT_TRUE(Get(server_.Url("/first.txt")).ok());
+  ASSERT_TRUE(Get(server_.Url("/second.txt")).ok());
+  EXPECT_EQ(StoredIds(), (std::vector<std::string>{"EGLL", "KATL", "KJFK"}));
+  EXPECT_EQ(load_.station_list.entries.size(), 3u);
+  const std::string second_file = MetarFile();
+
+  const Result<DownloadedWeather> again = Get(server_.Url("/older.txt"));
+  ASSERT_TRUE(again.ok()) << again.error();
+  EXPECT_EQ(again.value().note, kNoNewerReports);
+  EXPECT_EQ(frontend_.LastStatus(), kNoNewerReports);
+  EXPECT_EQ(StoredIds(), (std::vector<std::string>{"EGLL", "KATL", "KJFK"}));
+  EXPECT_EQ(MetarFile(), second_file) << "the weather did not change";
+  EXPECT_TRUE(PartFiles().empty());
+}
+
 TEST_F(DownloadMetarFileTest, TheLinkGetsTheHourOfTheFetch) {
   env_.now = [] {
     return std::chrono::sys_days(std::chrono::year{2026} / 12 / 16) + 14h +
@@ -132,8 +155,9 @@ TEST_F(DownloadMetarFileTest, TheLinkGetsTheHourOfTheFetch) {
 struct ServedRow {
   const char* what;
   ScriptedAnswer answer;
-  // Loaded: the weather is the new document's and tolm.txt holds
-  // `metar_file`; otherwise both stay as the good download left them.
+  // Loaded: the document's stations `ids` are merged into the weather and
+  // tolm.txt holds `metar_file`; otherwise both stay as the good download
+  // left them.
   bool loaded;
   std::vector<std::string> ids;
   std::string metar_file;
@@ -407,14 +431,16 @@ std::vector<ServedRow> ServedRows() {
   };
 }
 
-// Each served document comes after a good download: either it is loaded and
-// becomes tolm.txt, or the weather, the station list and tolm.txt stay as
-// that download left them; never one without the other, and never a part
-// file left behind.
+// Each served document comes after a good download into an empty table:
+// either it is loaded (merged: its reports are as new as the first
+// document's or newer) and becomes tolm.txt, or the weather, the station list
+// and tolm.txt stay as that download left them; never one without the other,
+// and never a part file left behind.
 TEST_F(DownloadMetarFileTest,
        EachServedDocumentKeepsTheWeatherAndTolmTxtTogether) {
   const std::vector<std::string> first_ids{"EGLL", "KATL"};
   for (const ServedRow& row : ServedRows()) {
+    Database(temp_.database()).Execute("DELETE FROM Weather");
     ASSERT_TRUE(Get(server_.Url("/first.txt")).ok()) << row.what;
     const std::string first_file = MetarFile();
     server_.Answer("/served", row.answer);
@@ -442,13 +468,18 @@ TEST_F(DownloadMetarFileTest,
     if (row.note_part[0] == '\0' && result.ok()) {
       EXPECT_EQ(note, "") << row.what;
     }
-    const std::vector<std::string>& ids = row.loaded ? row.ids : first_ids;
+    std::vector<std::string> ids = first_ids;
+    if (row.loaded) {
+      ids.insert(ids.end(), row.ids.begin(), row.ids.end());
+      std::sort(ids.begin(), ids.end());
+      ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    }
     EXPECT_EQ(StoredIds(), ids) << row.what;
     EXPECT_EQ(load_.station_list.entries.size(), ids.size()) << row.what;
     EXPECT_EQ(MetarFile(), row.loaded ? row.metar_file : first_file)
         << row.what;
     EXPECT_EQ(frontend_.LastStatus(),
-              row.loaded ? "Done Processing " + std::to_string(ids.size()) +
+              row.loaded ? "Done Processing " + std::to_string(row.ids.size()) +
                                " stations."
                          : std::string(kDownloadErrorText))
         << row.what;

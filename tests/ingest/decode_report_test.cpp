@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,9 @@ namespace vantrel {
 namespace {
 
 using testing::ScriptedRandom;
+
+// 2026-04-20 12:00 UTC: the reports below are of the 20th.
+constexpr std::time_t kLoadTime = 1776686400;
 
 // The largest draw a generator can give: just below 1.
 const float kTopDraw = std::nextafter(1.0f, 0.0f);
@@ -61,7 +65,8 @@ void ExpectDecodes(const std::vector<Expected>& cases) {
   for (const Expected& c : cases) {
     SCOPED_TRACE(c.line);
     ScriptedRandom random = ScriptedRandom::Always(0.0f);
-    const std::optional<WeatherRow> row = DecodeReport(c.line, random);
+    const std::optional<WeatherRow> row =
+        DecodeReport(c.line, random, kLoadTime);
     ASSERT_TRUE(row.has_value());
     ExpectMember("ID", c.ID, row->ID);
     ExpectMember("w0Dir", c.w0Dir, row->w0Dir);
@@ -150,6 +155,29 @@ TEST(DecodeReportTest, WholeReports) {
   });
 }
 
+// The group after the station is the report's time; a report without one
+// (its wind right after the station) keeps none.
+TEST(DecodeReportTest, TheTimeGroupAfterTheStation) {
+  const struct {
+    const char* line;
+    std::optional<int64_t> time;
+  } cases[] = {
+      {"METAR KATL 201156Z 18010KT 10SM 22/10 A2992", 1776686160},
+      {"KATL 201156Z AUTO 18010KT 10SM 22/10 A2992", 1776686160},
+      {"KATL 18010KT 201156Z 10SM 22/10 A2992", std::nullopt},
+      {"KATL COR 201156Z 18010KT 10SM 22/10 A2992", std::nullopt},
+      {"KATL 2011XXZ 18010KT 10SM 22/10 A2992", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    ScriptedRandom random = ScriptedRandom::Always(0.0f);
+    const std::optional<WeatherRow> row =
+        DecodeReport(c.line, random, kLoadTime);
+    ASSERT_TRUE(row.has_value()) << c.line;
+    EXPECT_EQ(row->ReportTime, c.time) << c.line;
+    EXPECT_EQ(row->Time, 0) << c.line;
+  }
+}
+
 TEST(DecodeReportTest, LinesThatAreNotReports) {
   const std::string lines[] = {
       "2001/04/20 12:00",
@@ -167,7 +195,7 @@ TEST(DecodeReportTest, LinesThatAreNotReports) {
   };
   for (const std::string& line : lines) {
     ScriptedRandom random = ScriptedRandom::Always(0.0f);
-    EXPECT_FALSE(DecodeReport(line, random).has_value()) << line;
+    EXPECT_FALSE(DecodeReport(line, random, kLoadTime).has_value()) << line;
     EXPECT_EQ(random.taken(), 0u) << line;
   }
 }
@@ -219,8 +247,8 @@ TEST(DecodeReportTest, Visibility) {
 
 TEST(DecodeReportTest, CavokGoesOnWithTheTemperature) {
   ScriptedRandom low({0.0f, 0.0f});
-  const std::optional<WeatherRow> row =
-      DecodeReport("EDDF 201150Z 24010KT CAVOK 18/09 Q1015 NOSIG", low);
+  const std::optional<WeatherRow> row = DecodeReport(
+      "EDDF 201150Z 24010KT CAVOK 18/09 Q1015 NOSIG", low, kLoadTime);
   ASSERT_TRUE(row.has_value());
   EXPECT_EQ(row->cl1Base, 24000);
   EXPECT_EQ(row->Cl1Coverage, 0);
@@ -231,7 +259,8 @@ TEST(DecodeReportTest, CavokGoesOnWithTheTemperature) {
 
   ScriptedRandom high({kTopDraw, kTopDraw});
   EXPECT_EQ(
-      DecodeReport("EDDF 201150Z 24010KT CAVOK 18/09 Q1015", high)->cl1Top,
+      DecodeReport("EDDF 201150Z 24010KT CAVOK 18/09 Q1015", high, kLoadTime)
+          ->cl1Top,
       28400);
 }
 
@@ -342,7 +371,7 @@ TEST(DecodeReportTest, CloudDrawsComeInOrderAndSpanTheirRanges) {
   const std::string line =
       "KXYZ 201156Z 18010KT 10SM SCT040 BKN080 15/10 Q1012";
   ScriptedRandom ordered({0.5f, 0.25f, 0.75f, 0.125f});
-  std::optional<WeatherRow> row = DecodeReport(line, ordered);
+  std::optional<WeatherRow> row = DecodeReport(line, ordered, kLoadTime);
   ASSERT_TRUE(row.has_value());
   EXPECT_EQ(ordered.taken(), 4u);
   EXPECT_EQ(row->Cl1Coverage, 4);             // 3 * 0.5 + 3
@@ -351,14 +380,14 @@ TEST(DecodeReportTest, CloudDrawsComeInOrderAndSpanTheirRanges) {
   EXPECT_EQ(row->cl1Top, 4000 + 3400 + 126);  // 1000 * 0.125 + 1
 
   ScriptedRandom low({0.0f, 0.0f, 0.0f, 0.0f});
-  row = DecodeReport(line, low);
+  row = DecodeReport(line, low, kLoadTime);
   EXPECT_EQ(row->Cl1Coverage, 3);
   EXPECT_EQ(row->Cl2Coverage, 6);
   EXPECT_EQ(row->cl2Top, 11401);
   EXPECT_EQ(row->cl1Top, 7401);
 
   ScriptedRandom high({kTopDraw, kTopDraw, kTopDraw, kTopDraw});
-  row = DecodeReport(line, high);
+  row = DecodeReport(line, high, kLoadTime);
   EXPECT_EQ(row->Cl1Coverage, 5);
   EXPECT_EQ(row->Cl2Coverage, 7);
   EXPECT_EQ(row->cl2Top, 12400);
@@ -382,8 +411,8 @@ TEST(DecodeReportTest, CoverAndTopRangesOfEachWord) {
     SCOPED_TRACE(line);
     ScriptedRandom low(std::vector<float>(c.draws, 0.0f));
     ScriptedRandom high(std::vector<float>(c.draws, kTopDraw));
-    const std::optional<WeatherRow> lows = DecodeReport(line, low);
-    const std::optional<WeatherRow> highs = DecodeReport(line, high);
+    const std::optional<WeatherRow> lows = DecodeReport(line, low, kLoadTime);
+    const std::optional<WeatherRow> highs = DecodeReport(line, high, kLoadTime);
     ASSERT_TRUE(lows && highs);
     EXPECT_EQ(low.taken(), c.draws);
     EXPECT_EQ(lows->Cl1Coverage, c.low_cover);
@@ -489,7 +518,7 @@ TEST(DecodeReportTest, EveryPrefixOfOddLinesIsSafe) {
   for (const std::string& line : lines) {
     for (size_t size = 0; size <= line.size(); ++size) {
       ScriptedRandom random = ScriptedRandom::Always(0.5f);
-      DecodeReport(std::string_view(line).substr(0, size), random);
+      DecodeReport(std::string_view(line).substr(0, size), random, kLoadTime);
       EXPECT_LE(random.taken(), 4u);
     }
   }

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "testing/test_folder.h"
+#include "weatherdb/report_age.h"
 #include "weatherdb/sqlite.h"
 
 namespace vantrel {
@@ -86,6 +88,21 @@ TEST_F(SchemaTest, CreatingTheSchemaAgainKeepsTheData) {
   Statement count = db.Prepare("SELECT COUNT(*) FROM Weather");
   ASSERT_TRUE(count.Step());
   EXPECT_EQ(count.ColumnInt(0), 1);
+}
+
+// A database of an earlier version has no ReportTime: its rows read as
+// without a time, and the column is added, empty, before a load writes.
+TEST_F(SchemaTest, AnEarlierDatabaseGetsTheReportTimeColumn) {
+  Database db(path_);
+  db.Execute("ALTER TABLE Weather DROP COLUMN ReportTime");
+  db.Execute("INSERT INTO Weather (ID) VALUES ('KATL')");
+  EXPECT_EQ(ReadReportTime(db, "KATL"), std::nullopt);
+  AddMissingWeatherColumns(db);
+  AddMissingWeatherColumns(db);  // once there, left alone
+  EXPECT_EQ(ReadReportTime(db, "KATL"), std::nullopt);
+  db.Execute("UPDATE Weather SET ReportTime = 1776686160");
+  EXPECT_EQ(ReadReportTime(db, "KATL"), 1776686160);
+  EXPECT_EQ(ReadReportTime(db, "EGLL"), std::nullopt);
 }
 
 TEST(DatabaseTest, AMissingFileIsNotCreatedWhenOpenedForUse) {

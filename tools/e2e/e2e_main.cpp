@@ -55,10 +55,10 @@ constexpr const char* kTrackingMs = "1000";
 // closest station with weather becomes Le Bourget.
 constexpr const char* kDownloadedStation = "LFPB";
 constexpr const char* kDownloaded =
-    "2026/12/16 13:00\r\n"
-    "LFPB 161300Z 20012KT 9999 -RA BKN015 OVC040 11/09 Q1006\r\n"
-    "EGLL 161250Z 23018G28KT 8000 -RA BKN010 OVC025 11/10 Q1004\r\n"
-    "KATL 161252Z 20008KT 10SM BKN040 24/12 A2990\r\n";
+    "2026/12/16 17:00\r\n"
+    "LFPB 161700Z 20012KT 9999 -RA BKN015 OVC040 11/09 Q1006\r\n"
+    "EGLL 161650Z 23018G28KT 8000 -RA BKN010 OVC025 11/10 Q1004\r\n"
+    "KATL 161652Z 20008KT 10SM BKN040 24/12 A2990\r\n";
 
 // The main window's controls, from its fixed design (twips / 15 = pixels).
 const QPoint kLoadMetarFile(5 + 54, 56 + 11);      // Command6
@@ -720,8 +720,9 @@ void Run::Download() {
   const std::string told =
       status ? " (status line: " + Quote(*status) + ")" : std::string();
   Say("18. Vantrel fetched it into tolm.txt and loaded it" + told +
-      ". The new weather replaced the old: " +
-      "Charles de Gaulle has no report in it, so the closest station is now " +
+      ". The download merged its reports into the weather: Charles de "
+      "Gaulle's report of 1200Z is more than 4 hours older than the newest "
+      "(1700Z), so it went, and the closest station is now " +
       Quote(expected) +
       ", whose weather went to the simulator and whose "
       "briefing scrolled.");

@@ -3,6 +3,7 @@
 // lifted by the station's elevation, so a user with a different feed can see
 // here which reporting stations the database lacks.
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -35,7 +36,8 @@ Result<std::set<std::string>> ReportingStations(const fs::path& file) {
   std::set<std::string> ids;
   SeededRandom random(1);  // only the station ID is used
   while (const std::optional<std::string_view> line = lines.Next()) {
-    if (const std::optional<WeatherRow> row = DecodeReport(*line, random)) {
+    if (const std::optional<WeatherRow> row =
+            DecodeReport(*line, random, std::time(nullptr))) {
       ids.insert(row->ID);
     }
   }

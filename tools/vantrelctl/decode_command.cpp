@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "core/random.h"
 #include "core/text_lines.h"
 #include "ingest/decode_report.h"
+#include "weatherdb/report_age.h"
 #include "weatherdb/weather_columns.h"
 
 namespace vantrel::ctl {
@@ -53,17 +55,38 @@ constexpr std::array<DecodedField, 16> kDecodedFields{{
     Decoded(&WeatherRow::Pressure),
 }};
 
-nlohmann::ordered_json ToJson(const WeatherRow& row) {
+// The report's time as ISO 8601 UTC, and its age in whole hours by the clock
+// of the run; both null for a report without a readable time.
+void AddReportTime(const WeatherRow& row, std::time_t now,
+                   nlohmann::ordered_json& json) {
+  json["ReportTime"] = nullptr;
+  json["ReportAgeHours"] = nullptr;
+  if (!row.ReportTime) return;
+  const std::time_t time = static_cast<std::time_t>(*row.ReportTime);
+  std::tm utc{};
+  gmtime_r(&time, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:00Z", &utc);
+  json["ReportTime"] = text;
+  json["ReportAgeHours"] = ReportAgeHours(*row.ReportTime, now);
+}
+
+nlohmann::ordered_json ToJson(const WeatherRow& row, std::time_t now) {
   nlohmann::ordered_json json = nlohmann::ordered_json::object();
   for (const DecodedField& field : kDecodedFields) {
     std::visit(
         [&](auto member) {
-          if constexpr (!std::is_same_v<decltype(member), std::monostate>) {
+          using Member = decltype(member);
+          // The report time is written with its age (AddReportTime).
+          if constexpr (!std::is_same_v<Member, std::monostate> &&
+                        !std::is_same_v<Member,
+                                        std::optional<int64_t> WeatherRow::*>) {
             json[field.name] = row.*member;
           }
         },
         field.member);
   }
+  AddReportTime(row, now, json);
   return json;
 }
 
@@ -90,17 +113,18 @@ int RunDecode(const std::filesystem::path& path, std::optional<uint64_t> seed,
   FileLineReader& lines = opened.value();
 
   SeededRandom random = seed ? SeededRandom(*seed) : SeededRandom::FromClock();
+  const std::time_t now = std::time(nullptr);
   uint64_t accepted = 0;
   std::string out;
   while (const std::optional<std::string_view> line = lines.Next()) {
-    const std::optional<WeatherRow> row = DecodeReport(*line, random);
+    const std::optional<WeatherRow> row = DecodeReport(*line, random, now);
     if (!row) continue;
     ++accepted;
     if (count_only) continue;
     // A station text that is not valid UTF-8 is shown with replacement
     // characters rather than stopping the run.
-    out += ToJson(*row).dump(-1, ' ', false,
-                             nlohmann::json::error_handler_t::replace);
+    out += ToJson(*row, now).dump(-1, ' ', false,
+                                  nlohmann::json::error_handler_t::replace);
     out += '\n';
     if (out.size() > (1 << 16)) Flush(out);
   }
