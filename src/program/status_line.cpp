@@ -20,11 +20,16 @@ StatusWeight WeightOf(std::string_view text) {
   for (const std::string_view routine : kRoutine) {
     if (text == routine) return StatusWeight::kRoutine;
   }
+  // The tick's word on an old report ("KSEA's report is 26 hours old").
+  if (text.size() > 4 && text.substr(4).starts_with("'s report is ") &&
+      text.ends_with(" hours old")) {
+    return StatusWeight::kRoutine;
+  }
   if (text == "Downloading METAR File" || text == "Loading Data..." ||
       text == "Ready..." || Between(text, "Loaded ", " stations.") ||
       Between(text, "Processing ", " percent complete.") ||
       Between(text, "Done Processing ", " stations.") ||
-      text.starts_with("Downloaded ")) {
+      text.starts_with("Downloaded ") || text == "no newer reports") {
     return StatusWeight::kJob;
   }
   return StatusWeight::kFailure;

@@ -2,7 +2,8 @@
 // draws the text and tool tip this says.
 //
 // Texts have a weight. The tracking tick's routine texts ("Weather Engine
-// Active", "Loading Weather.", "Switching stations") say that all is well;
+// Active", "Loading Weather.", "Switching stations", and the age of an old
+// report, "KSEA's report is 26 hours old") say that all runs as it should;
 // a job's texts (progress, "Downloading METAR File", what it did) say what
 // runs; every other text is a failure's reason. A failure stays on the line
 // until a job's text or another failure replaces it, or the user gives a

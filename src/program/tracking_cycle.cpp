@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "weatherdb/report_age.h"
+
 namespace vantrel {
 
 namespace {
@@ -27,9 +29,11 @@ Result<void> TrackingCycle::UpdateClosestStation(TrackingStep step) {
     return FailWithoutStation(error.what());
   }
 
-  const std::string caption =
+  const std::string found =
       FindClosestStation(env_.stations, latitude, longitude, env_.frontend);
-  if (caption.empty()) return FailWithoutStation(kNoStationFound);
+  if (found.empty()) return FailWithoutStation(kNoStationFound);
+  const std::optional<int64_t> report_time = env_.report_time(FirstFour(found));
+  const std::string caption = CaptionWithReportTime(found, report_time);
   if (FirstFour(caption) != FirstFour(current_station_)) {
     env_.frontend.ShowStatus(kSwitchingStations);
     if (Result<void> applied = Apply(caption, false); !applied.ok()) {
@@ -41,6 +45,11 @@ Result<void> TrackingCycle::UpdateClosestStation(TrackingStep step) {
     }
   }
   env_.show_closest(caption);
+  if (const std::string warning =
+          OldReportWarning(current_station_, report_time, env_.now());
+      !warning.empty()) {
+    env_.frontend.ShowStatus(warning);
+  }
   return {};
 }
 

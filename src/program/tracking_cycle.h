@@ -4,13 +4,17 @@
 // to the ticker strip. The step that follows a load also applies the same
 // station again when the load changed its stored weather, so that new
 // weather reaches the simulator at once rather than when the aircraft
-// reaches another station.
+// reaches another station. The Closest line gives the station's report time,
+// and a report more than four hours old by the clock is told on the status
+// line at every step.
 //
 // A step runs on the weather session's worker thread (program/
 // weather_session.h), like everything that reads the simulator or the
 // database.
 #pragma once
 
+#include <cstdint>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
@@ -41,6 +45,10 @@ struct TrackingEnvironment {
   std::function<std::string(std::string_view id)> brief;
   // Shows a closest-station caption in the Closest label.
   std::function<void(std::string_view caption)> show_closest;
+  // The stored report time of a station (seconds since 1970 UTC), none when
+  // it is not known; and the clock that tells the applied report's age.
+  std::function<std::optional<int64_t>(std::string_view id)> report_time;
+  std::function<std::time_t()> now;
 };
 
 // What asked for a step.
@@ -65,7 +73,7 @@ class TrackingCycle {
 
  private:
   // Applies the weather of `caption`'s station, unless `unless_unchanged`
-  // and it is the weather applied last.
+  // and it is the weather applied last; `caption` is shown as it is.
   Result<void> Apply(const std::string& caption, bool unless_unchanged);
   // Shows `reason` on the status line and fails with it.
   Result<void> Fail(std::string reason);

@@ -12,6 +12,7 @@
 #include "simweather/change_station.h"
 #include "weatherdb/code_table_builder.h"
 #include "weatherdb/code_table_file.h"
+#include "weatherdb/report_age.h"
 #include "weatherdb/schema.h"
 
 namespace vantrel {
@@ -79,7 +80,9 @@ WeatherSession::WeatherSession(SessionSetup setup)
             setup_.port.Deliver([this, caption = std::string(caption)] {
               setup_.port.ShowClosest(caption);
             });
-          }}) {}
+          },
+          [this](std::string_view id) { return StoredReportTime(id); },
+          [this] { return Now(); }}) {}
 
 WeatherSession::~WeatherSession() {
   worker_.Close();
@@ -191,6 +194,7 @@ WeatherSession::LoadEnd WeatherSession::LoadFile(const LoadCommand& command,
                                                  const CancelToken& cancel) {
   LoadEnvironment env{setup_.folder, setup_.port, setup_.random};
   env.cancel = &cancel;
+  env.clock = setup_.clock;
   const LoadResult result = LoadWeatherFile(command, load_, env);
   LoadEnd end;
   end.start_tracking = result.start_tracking;
@@ -273,6 +277,21 @@ void WeatherSession::TrackingTick(bool ticker_busy) {
   });
 }
 
+// A database that cannot be read has no time to show: the caption then
+// gives the station alone.
+std::optional<int64_t> WeatherSession::StoredReportTime(std::string_view id) {
+  try {
+    Database db(setup_.folder / kDatabaseFileName, Database::Mode::kReadOnly);
+    return ReadReportTime(db, id);
+  } catch (const DbError&) {
+    return std::nullopt;
+  }
+}
+
+std::time_t WeatherSession::Now() const {
+  return setup_.clock ? setup_.clock() : std::time(nullptr);
+}
+
 std::string WeatherSession::Briefing(std::string_view id) {
   return BuildBriefing(
       id, BriefingSources{setup_.folder / kDatabaseFileName, codes_,
@@ -335,15 +354,20 @@ DownloadEnvironment WeatherSession::DownloadEnv(const DownloadCommand& command,
                                                 const CancelToken* cancel) {
   DownloadEnvironment env(setup_.folder, setup_.port);
   env.random = setup_.random;
+  if (setup_.clock) {
+    env.now = [clock = setup_.clock] {
+      return std::chrono::system_clock::from_time_t(clock());
+    };
+  }
   env.fetch = command.fetch;
   env.cancel = cancel;
   return env;
 }
 
 LoadResult WeatherSession::Load(const LoadCommand& command) {
-  return LoadWeatherFile(
-      command, load_,
-      LoadEnvironment{setup_.folder, setup_.port, setup_.random});
+  LoadEnvironment env{setup_.folder, setup_.port, setup_.random};
+  env.clock = setup_.clock;
+  return LoadWeatherFile(command, load_, env);
 }
 
 Result<DownloadedWeather> WeatherSession::Download(

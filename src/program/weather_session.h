@@ -22,6 +22,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -61,6 +63,9 @@ struct SessionSetup {
   // The draws of the loads; each load seeds its own from the clock when none
   // is given.
   RandomSource* random = nullptr;
+  // The time of the loads and of the report ages; the system's when not
+  // given.
+  std::function<std::time_t()> clock{};
 };
 
 class WeatherSession {
@@ -137,6 +142,8 @@ class WeatherSession {
   DownloadEnvironment DownloadEnv(const DownloadCommand& command,
                                   const CancelToken* cancel);
   std::string Briefing(std::string_view id);
+  std::optional<int64_t> StoredReportTime(std::string_view id);
+  std::time_t Now() const;
   void ScrollOnCommandThread(std::string text);
 
   SessionSetup setup_;

@@ -168,8 +168,8 @@ Tolm::Tolm(Options options)
   }
   BuildControls();
   port_ = std::make_unique<Port>(*this);
-  session_ = std::make_unique<WeatherSession>(
-      SessionSetup{folder_, *tessmet_, host_, custom_, *port_});
+  session_ = std::make_unique<WeatherSession>(SessionSetup{
+      folder_, *tessmet_, host_, custom_, *port_, nullptr, options.clock});
   StripEnvironment strip_env{
       TickerSettings{[this] { return rate_box_->text().toStdString(); },
                      [this] { return CurrentSettings().optimize; }},

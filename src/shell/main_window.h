@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -66,6 +67,8 @@ class Tolm final : public QWidget {
     std::function<void(int)> end_process;  // ends the process at once
     // How long a refusal shows; tests shorten it.
     std::chrono::milliseconds refusal_showing = kRefusalShowing;
+    // The time of loads and of the report ages; the system's when not given.
+    std::function<std::time_t()> clock;
   };
 
   explicit Tolm(Options options);

@@ -22,6 +22,8 @@ TEST(WeightOfTest, TellsRoutineJobAndFailureTexts) {
       {"Weather Engine Active", StatusWeight::kRoutine},
       {"Loading Weather.", StatusWeight::kRoutine},
       {"Switching stations", StatusWeight::kRoutine},
+      {"KSEA's report is 26 hours old", StatusWeight::kRoutine},
+      {"no newer reports", StatusWeight::kJob},
       {"Downloading METAR File", StatusWeight::kJob},
       {"Loaded 2600 stations.", StatusWeight::kJob},
       {"Processing 42 percent complete.", StatusWeight::kJob},
@@ -35,6 +37,7 @@ TEST(WeightOfTest, TellsRoutineJobAndFailureTexts) {
        StatusWeight::kFailure},
       {"Weather Engine Active now", StatusWeight::kFailure},
       {"Loaded stations.", StatusWeight::kFailure},
+      {"'s report is 26 hours old", StatusWeight::kFailure},
   };
   for (const auto& [text, weight] : cases) {
     EXPECT_EQ(WeightOf(text), weight) << text;

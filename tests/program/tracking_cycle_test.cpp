@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ctime>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +17,8 @@ namespace {
 
 using testing::PositionTessmet;
 using testing::RecordingFrontend;
+
+constexpr std::time_t kNow = 1776686400;  // 2026-04-20 12:00 UTC
 
 class FakeTicker final : public TickerPort {
  public:
@@ -47,7 +51,13 @@ class TrackingCycleTest : public ::testing::Test {
             [](std::string_view id) {
               return "Briefing of " + std::string(id);
             },
-            [this](std::string_view caption) { closest_ = caption; }}) {
+            [this](std::string_view caption) { closest_ = caption; },
+            [this](std::string_view id) -> std::optional<int64_t> {
+              const auto found = report_times_.find(std::string(id));
+              if (found == report_times_.end()) return std::nullopt;
+              return found->second;
+            },
+            [this] { return now_; }}) {
     stations_.entries = {{"KATL", 33.63, -84.43, "Atlanta", "GA", "US"},
                          {"KATLX", 40.0, -80.0, "Farther", "PA", "US"},
                          {"EGLL", 51.47, -0.45, "London", "", "GB"}};
@@ -68,6 +78,8 @@ class TrackingCycleTest : public ::testing::Test {
   std::vector<std::string> changes_;
   std::optional<std::string> change_failure_;
   std::string closest_;
+  std::map<std::string, int64_t> report_times_;
+  std::time_t now_ = kNow;
   TrackingCycle cycle_;
 };
 
@@ -162,6 +174,37 @@ TEST_F(TrackingCycleTest, AnEmptyStationListIsReported) {
   EXPECT_EQ(frontend_.LastStatus(), kNoStationFound);
   EXPECT_TRUE(changes_.empty());
   EXPECT_EQ(closest_, "");
+}
+
+// The Closest line gives the applied report's time; a report more than four
+// hours old by the clock is told on the status line at every step.
+TEST_F(TrackingCycleTest, TheReportTimeAndAnOldReportAreShown) {
+  const struct {
+    std::optional<int64_t> age_seconds;
+    const char* caption;
+    const char* warning;  // empty: no warning
+  } cases[] = {
+      {std::nullopt, "KATL - Atlanta", ""},
+      {3 * 3600 + 7 * 60, "KATL - Atlanta 0853Z", ""},
+      {4 * 3600, "KATL - Atlanta 0800Z", ""},
+      {4 * 3600 + 60, "KATL - Atlanta 0759Z", "KATL's report is 4 hours old"},
+      {26 * 3600 + 7 * 60, "KATL - Atlanta 0953Z",
+       "KATL's report is 26 hours old"},
+  };
+  FlyTo(33.6, -84.4);
+  ASSERT_TRUE(cycle_.UpdateClosestStation().ok());  // switches to KATL
+  for (const auto& c : cases) {
+    report_times_.clear();
+    if (c.age_seconds) report_times_["KATL"] = kNow - *c.age_seconds;
+    for (int step = 0; step < 2; ++step) {
+      frontend_.statuses.clear();
+      EXPECT_TRUE(cycle_.UpdateClosestStation().ok());
+      EXPECT_EQ(closest_, c.caption);
+      EXPECT_EQ(frontend_.LastStatus(),
+                c.warning[0] == '\0' ? "Weather Engine Active" : c.warning)
+          << c.caption << " step " << step;
+    }
+  }
 }
 
 }  // namespace

@@ -206,7 +206,7 @@ TEST_F(WeatherSessionTest, ALoadIsFollowedByATrackingStep) {
   EXPECT_EQ(port_.questions(), 1);
   EXPECT_TRUE(port_.tracking);
   EXPECT_EQ(session_.CurrentStation(), "KATL");
-  EXPECT_EQ(port_.closest, "KATL - Name of KATL");
+  EXPECT_EQ(port_.closest, "KATL - Name of KATL 1152Z");
   EXPECT_EQ(tessmet_.temperatures(),
             std::vector<int32_t>{StoredTemperature("KATL")});
   ASSERT_EQ(port_.scrolled.size(), 1u);

@@ -149,9 +149,9 @@ while IFS='|' read -r words want_status want_out want_err; do
     fail "'$words': exit $status (not $want_status), output '$out', error '$err'"
   fi
 done <<'EOF'
-brief EGLL|0|Current Weather for: EGLL *|
-brief egll|0|Current Weather for: EGLL *|
-brief EgLl|0|Current Weather for: EGLL *|
+brief EGLL|0|Current Weather for: EGLL *|report of EGLL: 2026-12-16 1220Z, * hours old
+brief egll|0|Current Weather for: EGLL *|report of EGLL: *
+brief EgLl|0|Current Weather for: EGLL *|report of EGLL: *
 brief ZZZZ|1||vantrelctl brief: ICAO Weather Station Not Found. ZZZZ is neither a station with weather nor a waypoint code near one.
 EMPTY brief EGLL|1||vantrelctl brief: ICAO Weather Station Not Found. No station has weather stored, EGLL included; load a METAR file first (vantrelctl load FILE).
 apply zzzz|1||*no weather stored for ZZZZ*
@@ -160,7 +160,7 @@ build-codes /nonexistent|1||vantrelctl: *nonexistent*
 decode /nonexistent.txt|1||vantrelctl: decode: cannot read "/nonexistent.txt"
 load /nonexistent.txt --yes|1||*/nonexistent.txt*
 coverage /nonexistent.txt|1||vantrelctl: coverage: cannot read "/nonexistent.txt"*
-closest 51.47 -0.46|0|EGLL - *|Weather Engine Active
+closest 51.47 -0.46|0|EGLL - * 1220Z|Weather Engine Active*report of EGLL: 2026-12-16 1220Z, * hours old
 decode "$sample" --count|0|27|
 EOF
 

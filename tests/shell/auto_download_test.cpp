@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 
@@ -52,6 +53,8 @@ class AutoDownloadTest : public ::testing::Test {
     options.dialogs = std::make_unique<testing::ScriptedDialogs>();
     options.end_process = [](int) {};
     options.refusal_showing = 300ms;
+    // 16 December 2026, 12:30 UTC: the sample's reports are then fresh.
+    options.clock = [] { return std::time_t{1797424200}; };
     window_ = std::make_unique<Tolm>(std::move(options));
     auto_ = std::make_unique<AutoDownload>(*window_);
     ASSERT_TRUE(window_->Start());

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -33,6 +34,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ScriptedDialogs;
 using testing::StandinFolder;
+
+// 16 December 2026, 12:30 UTC: the sample's reports are then fresh.
+constexpr std::time_t kSampleHour = 1797424200;
 
 enum class Command { kUseLastWeather, kLoadMetarFile };
 
@@ -87,6 +91,7 @@ class WindowOnFolder {
     options.folder = folder_.path();
     options.dialogs = std::move(dialogs);
     options.end_process = [](int) {};
+    options.clock = [] { return kSampleHour; };
     auto window = std::make_unique<Tolm>(std::move(options));
     EXPECT_TRUE(window->Start());
     return window;
@@ -192,9 +197,11 @@ TEST_F(DamagedFolderTest, AReadOnlyFolderFliesOnItsStoredWeather) {
     LoadState state;
     testing::RecordingFrontend frontend;
     frontend.answers.push_back(true);
+    LoadEnvironment env{folder_.path(), frontend};
+    env.clock = [] { return kSampleHour; };
     ASSERT_EQ(
         LoadWeatherFile(LoadCommand::ChosenFile(folder_.path() / "sample.txt"),
-                        state, {folder_.path(), frontend})
+                        state, env)
             .outcome,
         LoadOutcome::kCompleted);
   }

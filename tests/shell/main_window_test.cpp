@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -70,6 +71,7 @@ class TolmTest : public ::testing::Test {
     options.dialogs = std::move(dialogs);
     options.tessmet = std::move(tessmet);
     options.end_process = [this](int code) { exit_codes_.push_back(code); };
+    options.clock = [this] { return now_; };
     return std::make_unique<Tolm>(std::move(options));
   }
 
@@ -129,6 +131,7 @@ class TolmTest : public ::testing::Test {
   StandinFolder folder_;
   ScriptedDialogs* dialogs_ = nullptr;
   std::vector<int> exit_codes_;
+  std::time_t now_ = std::time(nullptr);  // the window's clock
 };
 
 TEST_F(TolmTest, StartsReadyWithFixedSizeAndCaption) {
@@ -710,6 +713,25 @@ TEST_F(TolmTest, LoadMetarFileAppliesTheClosestStation) {
   EXPECT_EQ(window->session().CurrentStation(), "KATL");
   EXPECT_FALSE(folder_.CallsOf("upd_temps").empty());
   EXPECT_GT(StoredRows(), 20);
+}
+
+// The sample's KATL report is of 16 December 2026, 11:52 UTC.
+TEST_F(TolmTest, TheClosestLineGivesTheReportTimeAndTheStatusItsAgeWhenOld) {
+  InstallWeatherData();
+  folder_.SetAircraft(33.6, -84.4, 1000);
+  now_ = 1797424200;  // 16 December 2026, 12:30 UTC
+  std::unique_ptr<Tolm> window = Started();
+  LoadSample(*window);
+  const QString caption = Find<QLabel>(*window, "Closest")->text();
+  EXPECT_TRUE(caption.startsWith("KATL - ") && caption.endsWith(" 1152Z"))
+      << caption.toStdString();
+  EXPECT_EQ(StatusText(*window), "Weather Engine Active");
+
+  now_ += 25 * 3600 + 30 * 60;  // 17 December, 14:00: 26 hours on
+  dialogs_->answers = {true};
+  Find<QPushButton>(*window, "Command7")->click();  // "Use Last Weather"
+  EXPECT_EQ(StatusText(*window), "KATL's report is 26 hours old");
+  EXPECT_EQ(Find<QLabel>(*window, "Closest")->text(), caption);
 }
 
 TEST_F(TolmTest, CancelInTheFileDialogChangesNothing) {

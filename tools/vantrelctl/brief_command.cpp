@@ -1,6 +1,8 @@
 // vantrelctl brief ID: the briefing of a station from the program folder's
-// database, code table and host settings, as the ticker would scroll it.
+// database, code table and host settings, as the ticker would scroll it, and
+// on standard error the date and age of the station's report.
 
+#include <ctime>
 #include <iostream>
 #include <optional>
 
@@ -9,6 +11,7 @@
 #include "core/host_settings.h"
 #include "core/program_folder.h"
 #include "weatherdb/code_table_file.h"
+#include "weatherdb/report_age.h"
 #include "weatherdb/schema.h"
 #include "weatherdb/sqlite.h"
 #include "weatherdb/station_list.h"
@@ -37,9 +40,11 @@ int RunBrief(const std::string& id) {
   const std::filesystem::path database = folder / kDatabaseFileName;
   QuietFrontend frontend;
   StationList stations;
+  std::optional<int64_t> report_time;
   {
     Database db(database, Database::Mode::kReadOnly);
     stations = BuildStationList(db, frontend);
+    report_time = ReadReportTime(db, id);
   }
   const CodeTableRead codes = ReadCodeTable(folder / kCodeTableFileName);
   if (!codes.problem.empty())
@@ -49,6 +54,8 @@ int RunBrief(const std::string& id) {
       BriefingSources{database, codes.table, stations, *settings, frontend});
   if (briefing != kStationNotFound) {
     std::cout << briefing << "\n";
+    std::cerr << "report of " << id << ": "
+              << ReportTimeAndAge(report_time, std::time(nullptr)) << "\n";
     return 0;
   }
   // The ticker's one sentence, and which of its cases it is.
