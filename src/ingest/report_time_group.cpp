@@ -28,6 +28,35 @@ int64_t DaysFromCivil(int64_t year, int month, int day) {
   return era * 146097 + day_of_era - 719468;
 }
 
+struct CivilDate {
+  int64_t year;
+  int month;  // 1 to 12
+  int day;
+};
+
+// The date of a day counted from 1970-01-01 (H. Hinnant's civil_from_days):
+// plain arithmetic, where gmtime_r takes the time zone lock on every call.
+CivilDate CivilFromDays(int64_t days) {
+  days += 719468;
+  const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const int64_t day_of_era = days - era * 146097;
+  const int64_t year_of_era = (day_of_era - day_of_era / 1460 +
+                               day_of_era / 36524 - day_of_era / 146096) /
+                              365;
+  const int64_t day_of_year =
+      day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const int64_t month_index = (5 * day_of_year + 2) / 153;
+  const int day =
+      static_cast<int>(day_of_year - (153 * month_index + 2) / 5 + 1);
+  const int month =
+      static_cast<int>(month_index < 10 ? month_index + 3 : month_index - 9);
+  return {year_of_era + era * 400 + (month <= 2 ? 1 : 0), month, day};
+}
+
+int64_t FloorDiv(int64_t a, int64_t b) {
+  return a / b - ((a % b != 0 && (a < 0) != (b < 0)) ? 1 : 0);
+}
+
 std::optional<int> TwoDigits(std::string_view text) {
   if (text[0] < '0' || text[0] > '9' || text[1] < '0' || text[1] > '9') {
     return std::nullopt;
@@ -46,12 +75,12 @@ std::optional<int64_t> DecodeReportTime(std::string_view group,
   if (!day || !hour || !minute || *hour > 23 || *minute > 59) {
     return std::nullopt;
   }
-  std::tm now{};
-  if (gmtime_r(&load_time, &now) == nullptr) return std::nullopt;
-  int64_t year = now.tm_year + int64_t{1900};
-  int month = now.tm_mon + 1;
+  const CivilDate today =
+      CivilFromDays(FloorDiv(static_cast<int64_t>(load_time), kSecondsPerDay));
+  int64_t year = today.year;
+  int month = today.month;
   // A day after today's was observed last month, across the new year too.
-  if (*day > now.tm_mday && --month == 0) {
+  if (*day > today.day && --month == 0) {
     month = 12;
     --year;
   }
