@@ -250,7 +250,7 @@ std::optional<LoadResult> ReplaceWeather(Load& load, const fs::path& file,
   KeepReports(load, text, writer);
   if (load.command.FromDownload()) {
     if (!AnyKnownStation(load.db, writer)) return NoWeather(load);
-    if (!MergeReports(load.db, writer)) {
+    if (!MergeReports(load.db, writer, load.load_time)) {
       load.no_newer_reports = true;
       return std::nullopt;
     }

@@ -27,10 +27,14 @@ bool AtLeastAsNew(const ReportTime& a, const ReportTime& b) {
   return !b || (a && *a >= *b);
 }
 
-ReportTime Newest(const StoredTimes& stored, const WeatherRowWriter& incoming) {
+constexpr int64_t kClockSlackSeconds = 3600;
+
+ReportTime Newest(const StoredTimes& stored, const WeatherRowWriter& incoming,
+                  std::time_t load_time) {
+  const int64_t latest = static_cast<int64_t>(load_time) + kClockSlackSeconds;
   ReportTime newest;
-  const auto take = [&newest](const ReportTime& time) {
-    if (!AtLeastAsNew(newest, time)) newest = time;
+  const auto take = [&](const ReportTime& time) {
+    if (time && *time <= latest && !AtLeastAsNew(newest, time)) newest = time;
   };
   for (const auto& [id, time] : stored) take(time);
   incoming.Visit([&](const WeatherRow& row) { take(row.ReportTime); });
@@ -71,9 +75,10 @@ void DeleteStations(Database& db, const std::vector<std::string>& ids) {
 
 }  // namespace
 
-bool MergeReports(Database& db, WeatherRowWriter& incoming) {
+bool MergeReports(Database& db, WeatherRowWriter& incoming,
+                  std::time_t load_time) {
   const StoredTimes stored = ReadStoredTimes(db);
-  const ReportTime newest = Newest(stored, incoming);
+  const ReportTime newest = Newest(stored, incoming, load_time);
   const MergeRules rules(stored, newest);
   bool any_taken = false;
   incoming.Visit([&](const WeatherRow& row) {

@@ -8,9 +8,13 @@
 // station the document does not hold keeps its report, and a station whose
 // report is more than four hours older than the newest of the merged weather
 // goes. A report without a readable time counts as older than any with one.
+// A report stamped more than an hour after the load's clock (a station whose
+// clock is wrong) is taken like any other, but does not count as the newest:
+// one such report must not make the rest of the world too old.
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 
 #include "ingest/store_weather_row.h"
 #include "weatherdb/report_age.h"
@@ -25,6 +29,7 @@ namespace vantrel {
 // taken (each is older than its station's stored one, or too old), changes
 // nothing, neither the table nor `incoming`, and returns false: the document
 // brought nothing newer.
-bool MergeReports(Database& db, WeatherRowWriter& incoming);
+bool MergeReports(Database& db, WeatherRowWriter& incoming,
+                  std::time_t load_time);
 
 }  // namespace vantrel

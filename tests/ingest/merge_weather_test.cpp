@@ -168,6 +168,12 @@ INSTANTIATE_TEST_SUITE_P(
                   Report("KAAA", "201300Z") + Report("KEEE", "200800Z"),
                   {{"KAAA", "1300Z"}, {"KBBB", "1100Z"}},
                   1},
+        // 23:00 is five hours after the load's 18:00: taken, but not the
+        // newest that KCCC's 08:00 is measured against.
+        MergeCase{"AReportFromTheFutureMakesNoneTooOld",
+                  Report("KAAA", "202300Z"),
+                  {{"KAAA", "2300Z"}, {"KBBB", "1100Z"}, {"KCCC", "0800Z"}},
+                  1},
         MergeCase{"AReportWithoutATimeIsOlderThanAny",
                   Report("KAAA", "201130Z") + Report("KDDD", ""),
                   {{"KAAA", "1130Z"}, {"KBBB", "1100Z"}, {"KCCC", "0800Z"}},
