@@ -1,13 +1,18 @@
 // The whole load (line-end check, decode, store, derive, station list) of a
 // global file of 5,000 reports and of 100,000 report lines over 10,000
 // stations, and the closest-station search over 10,000 stations. The peak
-// resident memory of the process is reported beside each load.
+// resident memory of the process is reported beside each load. On the
+// real-report corpus, with the build's station database: the load of it as a
+// picked file, and as a download merged into the weather that load left
+// (every report as new as the stored one, so each replaces it). Without the
+// corpus those two measure nothing.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -64,6 +69,71 @@ void BM_Load100000LinesOver10000Stations(benchmark::State& state) {
 BENCHMARK(BM_Load100000LinesOver10000Stations)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+namespace fs = std::filesystem;
+
+fs::path CorpusPath() {
+  const char* from_environment = std::getenv("VANTREL_METAR_CORPUS");
+  return from_environment ? from_environment : VANTREL_DEFAULT_CORPUS;
+}
+
+// A program folder holding a copy of the build's station database.
+struct CorpusFolder {
+  CorpusFolder() {
+    fs::create_directories(folder);
+    fs::copy_file(VANTREL_STATION_DATABASE, folder / kDatabaseFileName,
+                  fs::copy_options::overwrite_existing);
+  }
+  ~CorpusFolder() {
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  }
+  const fs::path folder = fs::temp_directory_path() /
+                          ("vantrel_bench_corpus_" + std::to_string(getpid()));
+};
+
+LoadResult LoadCorpus(const LoadCommand& command, const fs::path& folder,
+                      LoadState& load) {
+  QuietFrontend frontend;
+  LoadEnvironment env{folder, frontend};
+  env.downloaded_file = CorpusPath();
+  return LoadWeatherFile(command, load, env);
+}
+
+void RunCorpusLoads(benchmark::State& state, bool merged) {
+  if (!fs::exists(CorpusPath())) {
+    state.SkipWithError("no corpus");
+    return;
+  }
+  CorpusFolder corpus;
+  LoadState load;
+  const LoadCommand picked = LoadCommand::ChosenFile(CorpusPath());
+  if (merged && LoadCorpus(picked, corpus.folder, load).outcome !=
+                    LoadOutcome::kCompleted) {
+    state.SkipWithError("the corpus did not load");
+    return;
+  }
+  const LoadCommand command = merged ? LoadCommand::Downloaded() : picked;
+  for (auto _ : state) {
+    const LoadResult result = LoadCorpus(command, corpus.folder, load);
+    if (result.outcome != LoadOutcome::kCompleted) {
+      state.SkipWithError(result.error.c_str());
+      break;
+    }
+  }
+  state.counters["stations"] =
+      static_cast<double>(load.station_list.entries.size());
+}
+
+void BM_LoadCorpusAsAPickedFile(benchmark::State& state) {
+  RunCorpusLoads(state, false);
+}
+BENCHMARK(BM_LoadCorpusAsAPickedFile)->Unit(benchmark::kMillisecond);
+
+void BM_MergeCorpusIntoItsWeather(benchmark::State& state) {
+  RunCorpusLoads(state, true);
+}
+BENCHMARK(BM_MergeCorpusIntoItsWeather)->Unit(benchmark::kMillisecond);
 
 void BM_FindClosestStationOf10000(benchmark::State& state) {
   StationList list;
