@@ -15,19 +15,6 @@ int DaysInMonth(int64_t year, int month) {  // month 1 to 12
   return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
 }
 
-// Days from 1970-01-01 to the given date of the proleptic Gregorian calendar
-// (H. Hinnant's days_from_civil).
-int64_t DaysFromCivil(int64_t year, int month, int day) {
-  year -= month <= 2 ? 1 : 0;
-  const int64_t era = (year >= 0 ? year : year - 399) / 400;
-  const int64_t year_of_era = year - era * 400;
-  const int64_t day_of_year =
-      (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const int64_t day_of_era =
-      year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
-  return era * 146097 + day_of_era - 719468;
-}
-
 struct CivilDate {
   int64_t year;
   int month;  // 1 to 12
@@ -64,6 +51,46 @@ std::optional<int> TwoDigits(std::string_view text) {
   return (text[0] - '0') * 10 + (text[1] - '0');
 }
 
+// The months a report read on one day may be of: the day's own and the one
+// before, each as its first day (counted from 1970-01-01) and its length.
+struct ReportMonths {
+  int today = 0;  // the day of the month
+  int64_t this_month_start = 0;
+  int this_month_days = 0;
+  int64_t last_month_start = 0;
+  int last_month_days = 0;
+};
+
+ReportMonths MonthsOf(int64_t days) {
+  const CivilDate date = CivilFromDays(days);
+  int64_t year = date.year;
+  int month = date.month;
+  ReportMonths months;
+  months.today = date.day;
+  months.this_month_start = days - (date.day - 1);
+  months.this_month_days = DaysInMonth(year, month);
+  // The month before, across the new year too.
+  if (--month == 0) {
+    month = 12;
+    --year;
+  }
+  months.last_month_days = DaysInMonth(year, month);
+  months.last_month_start = months.this_month_start - months.last_month_days;
+  return months;
+}
+
+// Every report of a load is read on the same day: the months of the last
+// day asked for are kept.
+const ReportMonths& MonthsOfDay(int64_t days) {
+  thread_local int64_t kept_day = 0;
+  thread_local ReportMonths kept = MonthsOf(0);
+  if (days != kept_day) {
+    kept_day = days;
+    kept = MonthsOf(days);
+  }
+  return kept;
+}
+
 }  // namespace
 
 std::optional<int64_t> DecodeReportTime(std::string_view group,
@@ -72,21 +99,19 @@ std::optional<int64_t> DecodeReportTime(std::string_view group,
   const std::optional<int> day = TwoDigits(group.substr(0, 2));
   const std::optional<int> hour = TwoDigits(group.substr(2, 2));
   const std::optional<int> minute = TwoDigits(group.substr(4, 2));
-  if (!day || !hour || !minute || *hour > 23 || *minute > 59) {
+  if (!day || !hour || !minute || *hour > 23 || *minute > 59 || *day < 1) {
     return std::nullopt;
   }
-  const CivilDate today =
-      CivilFromDays(FloorDiv(static_cast<int64_t>(load_time), kSecondsPerDay));
-  int64_t year = today.year;
-  int month = today.month;
-  // A day after today's was observed last month, across the new year too.
-  if (*day > today.day && --month == 0) {
-    month = 12;
-    --year;
+  const ReportMonths& months =
+      MonthsOfDay(FloorDiv(static_cast<int64_t>(load_time), kSecondsPerDay));
+  // A day after today's was observed last month.
+  const bool last_month = *day > months.today;
+  if (*day > (last_month ? months.last_month_days : months.this_month_days)) {
+    return std::nullopt;
   }
-  if (*day < 1 || *day > DaysInMonth(year, month)) return std::nullopt;
-  return DaysFromCivil(year, month, *day) * kSecondsPerDay + *hour * 3600 +
-         *minute * 60;
+  const int64_t first =
+      last_month ? months.last_month_start : months.this_month_start;
+  return (first + *day - 1) * kSecondsPerDay + *hour * 3600 + *minute * 60;
 }
 
 }  // namespace vantrel
