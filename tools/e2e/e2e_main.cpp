@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "driving.h"
 #include "e2e/x_client.h"
 #include "processes.h"
 #include "testing/loopback_http_server.h"
@@ -60,17 +61,7 @@ constexpr const char* kDownloaded =
     "EGLL 161650Z 23018G28KT 8000 -RA BKN010 OVC025 11/10 Q1004\r\n"
     "KATL 161652Z 20008KT 10SM BKN040 24/12 A2990\r\n";
 
-// The main window's controls, from its fixed design (twips / 15 = pixels).
-const QPoint kLoadMetarFile(5 + 54, 56 + 11);      // Command6
-const QPoint kWeatherWindow(5 + 54, 100 + 11);     // Command5
-const QPoint kRateBox(121 + 6 + 12, 50 + 45 + 9);  // Text1 inside Frame1
-const QPoint kAuto(223 + 24, 56 + 10);             // Label2
-// The download window: the first link of the list, and "Get Now!".
-const QPoint kFirstLink(40, 15);
-const QPoint kGetNow(169 + 33, 415 + 12);
 // The strip: keys in its black area, which starts 2 pixels in.
-constexpr int kStripWidth = 236;
-constexpr int kStripHeight = 52;
 const QRect kTickerRow(2, 2, 232, 16);
 
 QPoint StripKey(char letter) {
@@ -80,159 +71,6 @@ QPoint StripKey(char letter) {
   return QPoint(2 + kLefts[index % 13] + 7, 2 + 16 * (1 + index / 13) + 8);
 }
 const QPoint kSendKey(2 + 193 + 19, 2 + 32 + 8);
-
-class Failure : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-void Say(const std::string& text) { std::cout << text << std::endl; }
-
-void Check(bool holds, const std::string& what) {
-  if (!holds) throw Failure(what);
-}
-
-// Throws when a program under test has ended on its own; every wait asks,
-// so that a crash is told at once rather than after the wait's time limit.
-std::function<void()> check_programs = [] {};
-
-void WaitFor(const std::function<bool()>& done, const std::string& what,
-             seconds patience = seconds(20)) {
-  const auto give_up = std::chrono::steady_clock::now() + patience;
-  while (!done()) {
-    check_programs();
-    if (std::chrono::steady_clock::now() > give_up) {
-      throw Failure("gave up waiting: " + what);
-    }
-    std::this_thread::sleep_for(milliseconds(25));
-  }
-}
-
-std::vector<std::string> ReadLines(const fs::path& file) {
-  std::vector<std::string> lines;
-  std::ifstream in(file, std::ios::binary);
-  std::string line;
-  // Only whole lines: a writer may be half-way through the last one.
-  while (std::getline(in, line)) {
-    if (in.eof()) break;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-std::string Quote(const std::string& text) { return "\"" + text + "\""; }
-
-std::string Id(const std::string& caption) { return caption.substr(0, 4); }
-
-// What Vantrel showed the pilot, as its test hook notes it: "WHAT\tTEXT".
-class Shown {
- public:
-  explicit Shown(fs::path file) : file_(std::move(file)) {}
-  const fs::path& file() const { return file_; }
-
-  // From now on only what is shown after this moment counts.
-  void Mark() { mark_ = ReadLines(file_).size(); }
-
-  // The text of the last note of `what` since the mark, when there is one.
-  std::optional<std::string> Last(const std::string& what) const {
-    std::optional<std::string> last;
-    const std::vector<std::string> lines = ReadLines(file_);
-    for (size_t i = mark_; i < lines.size(); ++i) {
-      const size_t tab = lines[i].find('\t');
-      if (lines[i].substr(0, tab) == what) {
-        last = tab == std::string::npos ? "" : lines[i].substr(tab + 1);
-      }
-    }
-    return last;
-  }
-
-  // The first note of `what` since the mark whose text begins with
-  // `start`, when there is one.
-  std::optional<std::string> First(const std::string& what,
-                                   const std::string& start) const {
-    const std::vector<std::string> lines = ReadLines(file_);
-    for (size_t i = mark_; i < lines.size(); ++i) {
-      if (lines[i].rfind(what + "\t" + start, 0) == 0) {
-        return lines[i].substr(what.size() + 1);
-      }
-    }
-    return std::nullopt;
-  }
-
-  std::string WaitFor(const std::string& what, const std::string& why) {
-    std::optional<std::string> text;
-    e2e::WaitFor([&] { return (text = Last(what)).has_value(); }, why);
-    return *text;
-  }
-
-  std::string Tail(size_t count) const {
-    const std::vector<std::string> lines = ReadLines(file_);
-    std::string tail;
-    for (size_t i = lines.size() > count ? lines.size() - count : 0;
-         i < lines.size(); ++i) {
-      tail += "    " + lines[i] + "\n";
-    }
-    return tail;
-  }
-
- private:
-  fs::path file_;
-  size_t mark_ = 0;
-};
-
-// Answers about the stored weather from a copy of the program folder, through
-// the command-line companion: the same database, another process. Its
-// progress texts come first on the standard output, the answer last.
-class Companion {
- public:
-  Companion(const fs::path& folder, const fs::path& copy) : copy_(copy) {
-    fs::remove_all(copy_);
-    fs::copy(folder, copy_, fs::copy_options::recursive);
-    fs::remove(copy_ / "tessmet.log");
-  }
-  ~Companion() {
-    std::error_code ignored;
-    fs::remove_all(copy_, ignored);
-  }
-  std::string Closest(double latitude, double longitude) const {
-    const std::vector<std::string> out = Lines(
-        Run({"closest", std::to_string(latitude), std::to_string(longitude)}));
-    return out.empty() ? "" : out.back();
-  }
-  // The update calls of the station's weather, as the library logs them.
-  std::vector<std::string> Calls(const std::string& id) const {
-    std::vector<std::string> calls;
-    for (const std::string& line : Lines(Run({"apply", id}))) {
-      if (line.rfind("upd_", 0) == 0) calls.push_back(line);
-    }
-    return calls;
-  }
-  std::string Brief(const std::string& id) const {
-    const std::vector<std::string> out = Lines(Run({"brief", id}));
-    return out.empty() ? "" : out.back();
-  }
-
- private:
-  std::string Run(const std::vector<std::string>& args) const {
-    return RunAndRead(copy_ / "vantrelctl", args);
-  }
-  fs::path copy_;
-};
 
 struct Position {
   double latitude = 0, longitude = 0, altitude = 0;
@@ -304,9 +142,6 @@ class Run {
   void Download();
   void Close();
 
-  xcb_window_t WaitForNewWindow(const std::set<xcb_window_t>& known,
-                                const std::string& what);
-  std::set<xcb_window_t> VantrelWindows() const;
   // Waits for a station switch noted since the last mark: the Closest
   // caption the companion expects and the station's calls in the log after
   // `calls_before` lines.
@@ -354,19 +189,9 @@ void Run::Go() {
 }
 
 void Run::PrepareFolder() {
-  const fs::path base = fs::temp_directory_path() / "vantrel-e2e-XXXXXX";
-  std::string pattern = base.string();
-  if (mkdtemp(pattern.data()) == nullptr) throw Failure("no scratch folder");
-  const fs::path scratch(pattern);
-  folder_ = scratch / "app";
-  logs_ = scratch;
-  fs::copy(app_, folder_,
-           fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-  // What the copy may carry from the build folder's own use.
-  for (const char* stale : {"tessmet.log", "fs98sim.pos", "vantrel.cfg",
-                            "tolm.txt", "tolmdb.mdb-wal", "tolmdb.mdb-shm"}) {
-    fs::remove(folder_ / stale);
-  }
+  const ScratchCopy scratch = MakeScratchCopy(app_);
+  folder_ = scratch.folder;
+  logs_ = scratch.root;
   http_ = std::make_unique<testing::LoopbackHttpServer>();
   http_->Answer("/metar.txt", 200, kDownloaded);
   std::ofstream(folder_ / "metlinks.txt", std::ios::binary)
@@ -377,18 +202,11 @@ void Run::PrepareFolder() {
   fs::create_directories(shots_);
 }
 
-std::map<std::string, std::string> ProgramEnvironment(
-    const std::string& display, const fs::path& shown) {
-  return {{"DISPLAY", display},
-          {"QT_QPA_PLATFORM", "xcb"},
-          {"VANTREL_TRACKING_MS", kTrackingMs},
-          {"VANTREL_SHOWN_FILE", shown.string()}};
-}
-
 void Run::StartSimulator() {
-  simulator_ = Child(folder_ / "fs98sim", {},
-                     ProgramEnvironment(x_server_->display(), shown_->file()),
-                     folder_, logs_ / "fs98sim.log");
+  simulator_ = Child(
+      folder_ / "fs98sim", {},
+      ProgramEnvironment(x_server_->display(), shown_->file(), kTrackingMs),
+      folder_, logs_ / "fs98sim.log");
   simulator_started_ = true;
   WaitFor([&] { return !x_->TopLevels("FS98MAIN").empty(); },
           "the stand-in simulator's FS98MAIN window");
@@ -402,37 +220,13 @@ void Run::StartSimulator() {
       Degrees(kStartLatitude, kStartLongitude) + ", beside London Heathrow.");
 }
 
-std::set<xcb_window_t> Run::VantrelWindows() const {
-  const std::vector<xcb_window_t> windows = x_->TopLevels("Vantrel");
-  return {windows.begin(), windows.end()};
-}
-
-xcb_window_t Run::WaitForNewWindow(const std::set<xcb_window_t>& known,
-                                   const std::string& what) {
-  xcb_window_t found = 0;
-  WaitFor(
-      [&] {
-        // Titled windows only: a completer's or a tool tip's popup has none.
-        for (const xcb_window_t window : VantrelWindows()) {
-          if (known.count(window) == 0 && !x_->Title(window).empty()) {
-            found = window;
-          }
-        }
-        return found != 0;
-      },
-      what);
-  // Qt answers input only once it has seen the window mapped; a person
-  // takes longer than this to start typing.
-  std::this_thread::sleep_for(milliseconds(200));
-  return found;
-}
-
 void Run::StartVantrel() {
-  vantrel_ = Child(folder_ / "Vantrel", {},
-                   ProgramEnvironment(x_server_->display(), shown_->file()),
-                   fs::temp_directory_path(), logs_ / "Vantrel.log");
+  vantrel_ = Child(
+      folder_ / "Vantrel", {},
+      ProgramEnvironment(x_server_->display(), shown_->file(), kTrackingMs),
+      fs::temp_directory_path(), logs_ / "Vantrel.log");
   vantrel_started_ = true;
-  main_window_ = WaitForNewWindow({}, "Vantrel's main window");
+  main_window_ = WaitForNewWindow(*x_, {}, "Vantrel's main window");
   Check(x_->Title(main_window_) == "Vantrel",
         "the main window's title is " + Quote(x_->Title(main_window_)));
   WaitFor([&] { return shown_->Last("Status") == "Ready..."; },
@@ -456,12 +250,12 @@ void Run::SetScrollRate() {
 
 void Run::LoadSample() {
   shown_->Mark();
-  const std::set<xcb_window_t> before = VantrelWindows();
+  const std::set<xcb_window_t> before = VantrelWindows(*x_);
   x_->Click(main_window_, kLoadMetarFile);
   const std::string dialog_folder =
       shown_->WaitFor("File dialog", "the file dialog");
   const xcb_window_t dialog =
-      WaitForNewWindow(before, "the file dialog window");
+      WaitForNewWindow(*x_, before, "the file dialog window");
   x_->Focus(dialog);
   x_->Type("sample.txt");
   x_->Key(kReturn);
@@ -472,7 +266,8 @@ void Run::LoadSample() {
       shown_->WaitFor("Question", "Vantrel's question before the load");
   std::set<xcb_window_t> known = before;
   known.insert(dialog);
-  const xcb_window_t box = WaitForNewWindow(known, "the question's window");
+  const xcb_window_t box =
+      WaitForNewWindow(*x_, known, "the question's window");
   x_->Focus(box);
   x_->Key('y', false, true);
   Say("6. Vantrel asked " + Quote(question) + "; answered Yes (Alt+Y).");
@@ -527,23 +322,7 @@ void Run::CheckSwitch(const std::string& caption,
 }
 
 void Run::EmbedStrip(bool tell) {
-  const std::vector<xcb_window_t> before = x_->Children(sim_window_);
-  x_->Click(main_window_, kWeatherWindow);
-  WaitFor(
-      [&] {
-        for (const xcb_window_t child : x_->Children(sim_window_)) {
-          const QRect area = x_->Geometry(child);
-          if (x_->Viewable(child) && area.width() == kStripWidth &&
-              area.height() == kStripHeight &&
-              std::find(before.begin(), before.end(), child) == before.end()) {
-            strip_ = child;
-            return true;
-          }
-        }
-        return false;
-      },
-      "the strip among the FS98MAIN window's children");
-  Check(x_->Parent(strip_) == sim_window_, "the strip's parent");
+  strip_ = e2e::EmbedStrip(*x_, main_window_, sim_window_);
   if (!tell) return;
   char ids[128];
   std::snprintf(ids, sizeof ids, "window 0x%x, %dx%d, class %s",
@@ -657,9 +436,10 @@ void Run::RestartSimulator() {
       "status line says " +
       Quote(closed) + ".");
 
-  simulator_ = Child(folder_ / "fs98sim", {},
-                     ProgramEnvironment(x_server_->display(), shown_->file()),
-                     folder_, logs_ / "fs98sim-again.log");
+  simulator_ = Child(
+      folder_ / "fs98sim", {},
+      ProgramEnvironment(x_server_->display(), shown_->file(), kTrackingMs),
+      folder_, logs_ / "fs98sim-again.log");
   simulator_started_ = true;
   WaitFor([&] { return !x_->TopLevels("FS98MAIN").empty(); },
           "the new simulator's FS98MAIN window");
@@ -688,13 +468,9 @@ void Run::RestartSimulator() {
 void Run::Download() {
   shown_->Mark();
   const size_t calls_before = LoggedCalls();
-  const std::set<xcb_window_t> before = VantrelWindows();
-  x_->Click(main_window_, kAuto);
-  const xcb_window_t window = WaitForNewWindow(before, "the download window");
+  const xcb_window_t window = GetNow(*x_, main_window_);
   Check(x_->Title(window) == "Auto Metar Download",
         "the download window's title is " + Quote(x_->Title(window)));
-  x_->Click(window, kFirstLink);
-  x_->Click(window, kGetNow);
   Say("17. Clicked \"Auto\": the download window lists " +
       http_->Url("/metar.txt") +
       " (a server on this machine); picked it and pressed \"Get Now!\".");
