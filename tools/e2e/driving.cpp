@@ -160,6 +160,20 @@ std::string Companion::Run(const std::vector<std::string>& args) const {
   return RunAndRead(copy_ / "vantrelctl", args);
 }
 
+std::string Diagnosis(const Shown* shown, const fs::path& logs) {
+  std::string text;
+  if (shown) text += "  Last texts Vantrel showed:\n" + shown->Tail(12);
+  for (const char* log : {"Vantrel.log", "fs98sim.log", "fs98sim-again.log"}) {
+    const std::vector<std::string> lines = ReadLines(logs / log);
+    text += std::string("  ") + log + ":\n";
+    for (size_t i = lines.size() > 15 ? lines.size() - 15 : 0; i < lines.size();
+         ++i) {
+      text += "    " + lines[i] + "\n";
+    }
+  }
+  return text;
+}
+
 std::map<std::string, std::string> ProgramEnvironment(
     const std::string& display, const fs::path& shown,
     const std::string& tracking_ms) {
@@ -238,8 +252,11 @@ xcb_window_t GetNow(XClient& x, xcb_window_t main_window) {
   x.Click(main_window, kAuto);
   const xcb_window_t window =
       WaitForNewWindow(x, before, "the download window");
+  x.Raise(window);
   x.Click(window, kFirstLink);
   x.Click(window, kGetNow);
+  WaitFor([&] { return !x.Viewable(window); },
+          "the download window to go away after \"Get Now!\"");
   return window;
 }
 

@@ -150,6 +150,8 @@ std::string RunAndRead(const std::filesystem::path& program,
                        const std::vector<std::string>& args) {
   std::string command = "'" + program.string() + "'";
   for (const std::string& arg : args) command += " '" + arg + "'";
+  // Only the answer: the progress texts on the error output are not wanted.
+  command += " 2>/dev/null";
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) throw std::runtime_error("cannot run " + command);
   std::string out;

@@ -29,6 +29,7 @@ class Child {
   Child& operator=(Child&& other) noexcept;
 
   bool running();
+  pid_t pid() const { return pid_; }
   // The exit status once the process has ended within `patience`; nothing
   // while it still runs. A process ended by a signal gives 128 + signal.
   std::optional<int> WaitExit(std::chrono::milliseconds patience);
@@ -52,8 +53,8 @@ class PrivateXServer {
   std::string display_;
 };
 
-// Runs a program to its end and returns its standard output; throws when it
-// fails.
+// Runs a program to its end and returns its standard output (its error
+// output is dropped); throws when it fails.
 std::string RunAndRead(const std::filesystem::path& program,
                        const std::vector<std::string>& args);
 

@@ -228,6 +228,13 @@ void XClient::Move(xcb_window_t window, QPoint to) {
   Sync();
 }
 
+void XClient::Raise(xcb_window_t window) {
+  const uint32_t above = XCB_STACK_MODE_ABOVE;
+  xcb_configure_window(connection_, window, XCB_CONFIG_WINDOW_STACK_MODE,
+                       &above);
+  Sync();
+}
+
 void XClient::AskToClose(xcb_window_t window) {
   xcb_client_message_event_t message{};
   message.response_type = XCB_CLIENT_MESSAGE;

@@ -74,6 +74,9 @@ class XClient {
   void Type(std::string_view text);
   void Focus(xcb_window_t window);
   void Move(xcb_window_t window, QPoint to);
+  // Above its siblings: a window shown again keeps its place in the stack,
+  // which without a window manager may be under a newer window.
+  void Raise(xcb_window_t window);
   // What a window manager's close box sends: WM_DELETE_WINDOW.
   void AskToClose(xcb_window_t window);
   // The window as it is on the screen, its children included.
