@@ -99,6 +99,10 @@ class Companion {
   std::filesystem::path copy_;
 };
 
+// What a failure report shows: the last texts Vantrel showed and the last
+// lines of the programs' output in `logs`.
+std::string Diagnosis(const Shown* shown, const std::filesystem::path& logs);
+
 // The environment of the programs under test: their private X server, the
 // file of what Vantrel shows, and the tracking interval of the run.
 std::map<std::string, std::string> ProgramEnvironment(

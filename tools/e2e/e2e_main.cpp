@@ -124,7 +124,7 @@ class Run {
   }
 
   void Go();
-  std::string Diagnosis() const;
+  std::string Diagnosis() const { return e2e::Diagnosis(shown_.get(), logs_); }
   const fs::path& folder() const { return folder_; }
 
  private:
@@ -524,20 +524,6 @@ void Run::Save(xcb_window_t window, const std::string& name) {
             picture.save(QString::fromStdString((shots_ / name).string())),
         "cannot save " + name);
   saved_.push_back(name);
-}
-
-std::string Run::Diagnosis() const {
-  std::string text;
-  if (shown_) text += "  Last texts Vantrel showed:\n" + shown_->Tail(12);
-  for (const char* log : {"Vantrel.log", "fs98sim.log", "fs98sim-again.log"}) {
-    const std::vector<std::string> lines = ReadLines(logs_ / log);
-    text += std::string("  ") + log + ":\n";
-    for (size_t i = lines.size() > 15 ? lines.size() - 15 : 0; i < lines.size();
-         ++i) {
-      text += "    " + lines[i] + "\n";
-    }
-  }
-  return text;
 }
 
 }  // namespace

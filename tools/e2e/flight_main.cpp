@@ -1,0 +1,624 @@
+// A whole flight with the real programs, judged in seconds of wrong weather.
+// On a private X server, the stand-in simulator and Vantrel run from a
+// scratch copy of the program folder; the first "Get Now!" loads the weather
+// and "Weather Window" puts the strip into the simulator's window. The
+// aircraft then flies a loop over a dense group of stations with the
+// stand-in's own arrow keys, "Get Now!" is pressed every 90 seconds against
+// a server on 127.0.0.1 that changes every station's weather and, one time in
+// three, misbehaves, and half-way the simulator is closed, started again and
+// the strip put back with "Weather Window".
+//
+// Every second the weather the stand-in holds (its call log) is held against
+// the calls the command-line companion makes, in a copy of the folder, for
+// the closest station with weather in the database as last committed. One
+// tracking period and 5 seconds are allowed after each change of station or
+// of weather. The window's longest time without serving events, Vantrel's
+// memory and processor use and what the programs leave behind are measured.
+//
+// Usage: flight_drive APP_FOLDER [--minutes N] [--tracking-ms MS]
+// Exit status 0 when no second was wrong or missing, the window never went
+// 250 ms without serving events, memory grew by at most 20% after the first
+// five minutes, and nothing was left behind.
+#include <sys/stat.h>
+
+#include <QPoint>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "call_log.h"
+#include "core/folder_lock.h"
+#include "driving.h"
+#include "e2e/x_client.h"
+#include "flight_check.h"
+#include "flight_plan.h"
+#include "position_file.h"
+#include "processes.h"
+#include "testing/loopback_http_server.h"
+#include "window_ping.h"
+
+namespace vantrel::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+using Clock = std::chrono::steady_clock;
+
+constexpr double kAltitude = 2000;  // feet: below the flight levels
+constexpr milliseconds kStepPeriod(1500);
+constexpr seconds kFirstPress(60);
+constexpr seconds kPressPeriod(90);
+constexpr seconds kAllowance(5);  // after a change, beyond one tracking period
+constexpr milliseconds kLongestGap(250);
+constexpr double kGrowthAllowed = 1.2;
+constexpr int kGrowthFrom = 5 * 60;  // seconds into the flight
+constexpr const char* kPath = "/metar.txt";
+
+struct Options {
+  fs::path app;
+  int minutes = 20;
+  int tracking_ms = 30000;
+};
+
+struct Press {
+  int second = 0;
+  PlannedAnswer plan;
+  struct stat before {};  // tolm.txt when it was pressed
+  std::optional<int> taken;
+};
+
+struct Memory {
+  std::optional<long> first, at_growth_start, last;
+  long most = 0;
+};
+
+// The database file's last change as the file system tells it.
+std::optional<std::pair<timespec, off_t>> Stamp(const fs::path& file) {
+  struct stat info {};
+  if (stat(file.c_str(), &info) != 0) return std::nullopt;
+  return std::make_pair(info.st_mtim, info.st_size);
+}
+
+bool operator==(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+std::tm UtcNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  return utc;
+}
+
+std::string Megabytes(long kb) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(kb) / 1024);
+  return text;
+}
+
+class Flight {
+ public:
+  explicit Flight(Options options) : options_(std::move(options)) {
+    check_programs = [this] {
+      if (simulator_started_ && !simulator_.running()) {
+        throw Failure("the stand-in simulator ended on its own");
+      }
+      if (vantrel_started_ && !vantrel_.running()) {
+        throw Failure("Vantrel ended on its own, with status " +
+                      std::to_string(vantrel_.WaitExit({}).value_or(-1)));
+      }
+    };
+  }
+  ~Flight() {
+    check_programs = [] {};
+    ping_.reset();
+    vantrel_.Terminate();
+    simulator_.Terminate();
+  }
+
+  // The flight, judged; false when a check failed.
+  bool Go();
+  std::string Diagnosis() const {
+    return e2e::Diagnosis(shown_.get(), scratch_.root);
+  }
+  const fs::path& scratch() const { return scratch_.root; }
+
+ private:
+  void Prepare();
+  void StartSimulator(const std::string& log);
+  void StartVantrel();
+  void TakeOff();
+  void Cruise();
+  void PressGetNow(int number);
+  void Move(const Step& step);
+  void RestartSimulator(int second);
+  void Observe(int second);
+  void Expect(int second);
+  void WatchDownloads(int second);
+  void Land();
+  bool Summary() const;
+
+  Options options_;
+  ScratchCopy scratch_;
+  std::unique_ptr<PrivateXServer> x_server_;
+  std::unique_ptr<XClient> x_;
+  std::unique_ptr<testing::LoopbackHttpServer> http_;
+  std::unique_ptr<Shown> shown_;
+  std::unique_ptr<Companion> companion_;
+  std::unique_ptr<HeldWeather> held_;
+  std::unique_ptr<WindowPing> ping_;
+  Child simulator_, vantrel_;
+  bool simulator_started_ = false, vantrel_started_ = false;
+  xcb_window_t sim_window_ = 0, main_window_ = 0;
+  std::set<fs::path> files_before_;
+  Clock::time_point start_;
+
+  // What should be applied, and since when.
+  std::optional<std::pair<timespec, off_t>> database_;
+  std::optional<standin::AircraftPosition> position_;
+  std::string expected_station_;
+  std::vector<std::string> expected_calls_;
+  Clock::time_point changed_at_;
+  std::map<std::string, std::vector<std::string>> calls_of_;
+  std::vector<std::string> stations_seen_;
+  std::vector<std::string> events_;
+
+  Tally tally_;
+  int allowed_ = 0, simulator_down_ = 0, no_weather_ = 0, unobserved_ = 0;
+  std::vector<Press> presses_;
+  Memory memory_;
+  std::optional<ProcessUse> use_at_start_, use_at_end_;
+  int flown_seconds_ = 0;
+  std::string restart_;
+  WindowPing::Gap gap_;
+  int pings_answered_ = 0;
+  std::optional<int> vantrel_status_;
+  std::vector<std::string> left_behind_;
+};
+
+bool Flight::Go() {
+  Prepare();
+  x_server_ = std::make_unique<PrivateXServer>(scratch_.root / "Xvfb.log");
+  x_ = std::make_unique<XClient>(x_server_->display());
+  StartSimulator("fs98sim.log");
+  StartVantrel();
+  TakeOff();
+  Cruise();
+  Land();
+  return Summary();
+}
+
+void Flight::Prepare() {
+  scratch_ = MakeScratchCopy(options_.app);
+  const fs::path& folder = scratch_.folder;
+  // The companion's copy, before any program has run in the folder.
+  companion_ =
+      std::make_unique<Companion>(folder, scratch_.root / "expectation");
+  companion_->HoldAltitude(kAltitude);
+  for (const char* custom : {"temps.txt", "winds.txt"}) {
+    Check(!fs::exists(folder / custom),
+          std::string("the program folder holds ") + custom +
+              ", whose overrides the companion leaves out");
+  }
+  http_ = std::make_unique<testing::LoopbackHttpServer>();
+  std::ofstream(folder / "metlinks.txt", std::ios::binary)
+      << http_->Url(kPath) << "\r\n";
+  const RouteStation& first = Route().front();
+  // As an earlier simulator left it: where the next one starts.
+  std::ofstream(folder / standin::kPositionFileName, std::ios::binary)
+      << first.latitude / 100.0 << " " << first.longitude / 100.0 << " "
+      << kAltitude << "\n";
+  shown_ = std::make_unique<Shown>(scratch_.root / "shown.txt");
+  held_ = std::make_unique<HeldWeather>(folder / standin::kCallLogFileName);
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    files_before_.insert(entry.path().filename());
+  }
+}
+
+void Flight::StartSimulator(const std::string& log) {
+  simulator_ = Child(scratch_.folder / "fs98sim", {},
+                     ProgramEnvironment(x_server_->display(), shown_->file(),
+                                        std::to_string(options_.tracking_ms)),
+                     scratch_.folder, scratch_.root / log);
+  simulator_started_ = true;
+  WaitFor([&] { return !x_->TopLevels("FS98MAIN").empty(); },
+          "the stand-in simulator's FS98MAIN window");
+  sim_window_ = x_->TopLevels("FS98MAIN").front();
+  x_->Move(sim_window_, QPoint(0, 0));
+  // Qt answers input only once it has seen the window mapped.
+  std::this_thread::sleep_for(milliseconds(200));
+}
+
+void Flight::StartVantrel() {
+  vantrel_ = Child(scratch_.folder / "Vantrel", {},
+                   ProgramEnvironment(x_server_->display(), shown_->file(),
+                                      std::to_string(options_.tracking_ms)),
+                   fs::temp_directory_path(), scratch_.root / "Vantrel.log");
+  vantrel_started_ = true;
+  main_window_ = WaitForNewWindow(*x_, {}, "Vantrel's main window");
+  WaitFor([&] { return shown_->Last("Status").has_value(); },
+          "Vantrel's first status text");
+  const QRect sim = x_->Geometry(sim_window_);
+  x_->Move(main_window_, QPoint(20, sim.bottom() + 40));
+  ping_ = std::make_unique<WindowPing>(x_server_->display(), main_window_);
+}
+
+// The first download loads the weather; then the strip goes into the
+// simulator's window.
+void Flight::TakeOff() {
+  start_ = Clock::now();
+  PressGetNow(0);
+  WaitFor(
+      [&] {
+        WatchDownloads(0);
+        return presses_.front().taken.has_value();
+      },
+      "the first download to be loaded into tolm.txt", seconds(60));
+  EmbedStrip(*x_, main_window_, sim_window_);
+  Say("Weather loaded from " + http_->Url(kPath) +
+      " and the strip put into the simulator's window; flying for " +
+      std::to_string(options_.minutes) + " minutes, tracking every " +
+      std::to_string(options_.tracking_ms) + " ms.");
+}
+
+void Flight::Cruise() {
+  const std::vector<Step> steps = StepsOfLoop();
+  start_ = Clock::now();
+  changed_at_ = start_;
+  const auto length = seconds(options_.minutes * 60);
+  const auto restart_at = seconds(options_.minutes * 30 + 30);
+  bool restarted = false;
+  int press = 1;
+  size_t step = 0;
+  int second = 0;
+  Clock::time_point next_step = start_ + kStepPeriod;
+  use_at_start_ = UseOf(vantrel_.pid());
+  while (Clock::now() < start_ + length) {
+    const Clock::time_point now = Clock::now();
+    if (!restarted && now >= start_ + restart_at) {
+      RestartSimulator(second);
+      restarted = true;
+      next_step = Clock::now() + kStepPeriod;
+    }
+    if (now >= start_ + kFirstPress + (press - 1) * kPressPeriod) {
+      PressGetNow(press++);
+    }
+    if (now >= next_step) {
+      Move(steps[step++ % steps.size()]);
+      next_step = std::max(next_step + kStepPeriod, now);
+    }
+    const int elapsed = static_cast<int>(
+        std::chrono::duration_cast<seconds>(Clock::now() - start_).count());
+    if (elapsed >= second) {
+      unobserved_ += elapsed - second;
+      second = elapsed;
+      Observe(second++);
+    }
+    std::this_thread::sleep_for(milliseconds(50));
+  }
+  flown_seconds_ = second;
+  use_at_end_ = UseOf(vantrel_.pid());
+}
+
+void Flight::PressGetNow(int number) {
+  const int second = static_cast<int>(
+      std::chrono::duration_cast<seconds>(Clock::now() - start_).count());
+  Press press{second, AnswerOfPress(number, UtcNow()), {}, {}};
+  stat((scratch_.folder / "tolm.txt").c_str(), &press.before);
+  http_->Answer(kPath, press.plan.answer);
+  GetNow(*x_, main_window_);
+  events_.push_back(MinutesSeconds(second) +
+                    "  \"Get Now!\" pressed; the server answers " +
+                    press.plan.what);
+  presses_.push_back(std::move(press));
+}
+
+void Flight::Move(const Step& step) {
+  x_->Focus(sim_window_);
+  if (step.north != 0) x_->Key(step.north > 0 ? kUp : kDown);
+  if (step.east != 0) x_->Key(step.east > 0 ? kRight : kLeft);
+}
+
+// Closes the simulator's window, starts it again and presses "Weather
+// Window" once: the strip has to be in the new window.
+void Flight::RestartSimulator(int second) {
+  simulator_started_ = false;
+  x_->AskToClose(sim_window_);
+  Check(simulator_.WaitExit(seconds(20)).has_value(),
+        "the simulator did not end when its window was closed");
+  const Clock::time_point closed = Clock::now();
+  std::this_thread::sleep_for(seconds(3));
+  StartSimulator("fs98sim-again.log");
+  const xcb_window_t strip = EmbedStrip(*x_, main_window_, sim_window_);
+  const double away =
+      std::chrono::duration<double>(Clock::now() - closed).count();
+  char text[200];
+  std::snprintf(text, sizeof text,
+                "closed at %s, started again and \"Weather Window\" pressed: "
+                "the strip (0x%x) is a child of the new FS98MAIN window "
+                "%.1f s after the close",
+                MinutesSeconds(second).c_str(), static_cast<unsigned>(strip),
+                away);
+  restart_ = text;
+  events_.push_back(MinutesSeconds(second) + "  simulator " + text);
+  changed_at_ = Clock::now();
+}
+
+void Flight::Observe(int second) {
+  check_programs();
+  if (const std::optional<ProcessUse> use = UseOf(vantrel_.pid())) {
+    if (!memory_.first) memory_.first = use->resident_kb;
+    if (second >= kGrowthFrom && !memory_.at_growth_start) {
+      memory_.at_growth_start = use->resident_kb;
+    }
+    memory_.last = use->resident_kb;
+    memory_.most = std::max(memory_.most, use->resident_kb);
+  }
+  Expect(second);
+  WatchDownloads(second);
+  const std::map<std::string, std::string>& held = held_->Now();
+  const auto allowance = milliseconds(options_.tracking_ms) + kAllowance;
+  if (expected_station_.empty()) {
+    ++no_weather_;
+  } else if (Clock::now() - changed_at_ < allowance) {
+    ++allowed_;
+  } else {
+    tally_.Add(second, Judge(held, expected_calls_), expected_station_);
+  }
+}
+
+// What the simulator should hold: recomputed when the aircraft moved or the
+// database changed.
+void Flight::Expect(int second) {
+  const fs::path live = scratch_.folder / "tolmdb.mdb";
+  const auto stamp = Stamp(live);
+  bool changed = false;
+  if (stamp && (!database_ || !(database_->first == stamp->first) ||
+                database_->second != stamp->second)) {
+    try {
+      companion_->TakeDatabase(live);
+      database_ = stamp;
+      calls_of_.clear();
+      changed = true;
+    } catch (const std::exception&) {
+      // Busy beyond its patience: the next second tries again.
+    }
+  }
+  const std::optional<standin::AircraftPosition> position =
+      standin::ReadPosition(scratch_.folder);
+  if (position && (!position_ || position->latitude != position_->latitude ||
+                   position->longitude != position_->longitude)) {
+    position_ = position;
+    changed = true;
+  }
+  if (!changed || !position_) return;
+  std::string station;
+  try {
+    station =
+        Id(companion_->Closest(position_->latitude, position_->longitude));
+  } catch (const std::exception&) {
+    // No station with weather: the companion says so and fails.
+  }
+  if (!station.empty() && calls_of_.count(station) == 0) {
+    calls_of_[station] = companion_->Calls(station);
+  }
+  const std::vector<std::string> calls =
+      station.empty() ? std::vector<std::string>() : calls_of_[station];
+  if (station == expected_station_ && calls == expected_calls_) return;
+  events_.push_back(MinutesSeconds(second) + "  " +
+                    (station != expected_station_
+                         ? "closest station with weather: " +
+                               (station.empty() ? "none" : station)
+                         : "new weather for " + station + " committed"));
+  if (station != expected_station_ && !station.empty()) {
+    stations_seen_.push_back(station);
+  }
+  expected_station_ = station;
+  expected_calls_ = calls;
+  changed_at_ = Clock::now();
+}
+
+// A download is taken when tolm.txt changed to what the server sent.
+void Flight::WatchDownloads(int second) {
+  if (presses_.empty() || presses_.back().taken) return;
+  Press& press = presses_.back();
+  struct stat now {};
+  const fs::path tolm = scratch_.folder / "tolm.txt";
+  if (stat(tolm.c_str(), &now) != 0) return;
+  if (now.st_mtim == press.before.st_mtim && now.st_ino == press.before.st_ino)
+    return;
+  if (ReadAll(tolm) != press.plan.answer.body) return;
+  press.taken = second;
+  events_.push_back(MinutesSeconds(second) + "  Vantrel took the download of " +
+                    MinutesSeconds(press.second) + " into tolm.txt");
+}
+
+void Flight::Land() {
+  gap_ = ping_->Longest();
+  pings_answered_ = ping_->answered();
+  ping_.reset();
+  vantrel_started_ = false;
+  x_->AskToClose(main_window_);
+  vantrel_status_ = vantrel_.WaitExit(seconds(20));
+  simulator_started_ = false;
+  x_->AskToClose(sim_window_);
+  simulator_.WaitExit(seconds(20));
+  companion_.reset();
+  for (const std::string& process : ProcessesIn(scratch_.root)) {
+    left_behind_.push_back("process " + process);
+  }
+  const std::set<fs::path> made = {
+      fs::path(standin::kCallLogFileName), kFolderLockFileName,
+      standin::kPositionFileName, "vantrel.cfg", "tolm.txt"};
+  for (const fs::directory_entry& entry :
+       fs::directory_iterator(scratch_.folder)) {
+    const fs::path name = entry.path().filename();
+    if (files_before_.count(name) == 0 && made.count(name) == 0) {
+      left_behind_.push_back("file " + name.string());
+    }
+  }
+}
+
+bool Flight::Summary() const {
+  std::vector<std::string> failures;
+  Say("\nWhat happened:");
+  for (const std::string& event : events_) Say("  " + event);
+
+  const int wrong = tally_.Count(Verdict::kWrong);
+  const int missing = tally_.Count(Verdict::kMissing);
+  Say("\nFlight summary (" + std::to_string(options_.minutes) +
+      " minutes, tracking every " + std::to_string(options_.tracking_ms) +
+      " ms, each change allowed " +
+      std::to_string(options_.tracking_ms / 1000 + kAllowance.count()) +
+      " s):");
+  Say("  seconds judged right: " + std::to_string(tally_.right()) +
+      "; within the allowance after a change: " + std::to_string(allowed_) +
+      "; no station with weather: " + std::to_string(no_weather_) +
+      "; not observed (the restart): " + std::to_string(unobserved_));
+  Say("  seconds of wrong weather: " + std::to_string(wrong) +
+      ", of missing weather: " + std::to_string(missing));
+  for (const BadStretch& stretch : tally_.stretches()) {
+    Say("    " + MinutesSeconds(stretch.from) + " for " +
+        std::to_string(stretch.seconds) + " s, " +
+        (stretch.verdict == Verdict::kWrong ? "wrong" : "missing") + ", " +
+        stretch.station + " expected: " + stretch.difference);
+  }
+  if (wrong + missing > 0) failures.push_back("wrong or missing seconds");
+
+  std::string stations;
+  for (const std::string& station : stations_seen_) stations += " " + station;
+  Say("  stations flown through: " + std::to_string(stations_seen_.size()) +
+      " (" + stations.substr(std::min<size_t>(1, stations.size())) + ")");
+
+  const int gap_at = static_cast<int>(
+      std::chrono::duration_cast<seconds>(gap_.start - start_).count());
+  Say("  longest time the window served no events: " +
+      std::to_string(gap_.length.count()) + " ms, at " +
+      (gap_at < 0 ? "take-off" : MinutesSeconds(gap_at)) + " (" +
+      std::to_string(pings_answered_) + " pings answered)");
+  if (gap_.length >= kLongestGap) {
+    failures.push_back("the window went " +
+                       std::to_string(gap_.length.count()) +
+                       " ms without serving events");
+  }
+
+  int good = 0, taken = 0;
+  std::string misbehaving;
+  for (const Press& press : presses_) {
+    good += press.plan.misbehaves ? 0 : 1;
+    taken += press.taken ? 1 : 0;
+    if (press.plan.misbehaves) {
+      misbehaving += "; " + MinutesSeconds(press.second) + " " +
+                     press.plan.what + (press.taken ? ": taken" : ": refused");
+    }
+  }
+  Say("  downloads: " + std::to_string(presses_.size()) + ", " +
+      std::to_string(good) + " of them good; taken " + std::to_string(taken) +
+      ", refused " + std::to_string(presses_.size() - taken) + misbehaving);
+
+  const auto megabytes = [](const std::optional<long>& kb) {
+    return kb ? Megabytes(*kb) : std::string("(not reached)");
+  };
+  Say("  Vantrel's memory (resident): " + megabytes(memory_.first) +
+      " at the start, " + megabytes(memory_.at_growth_start) +
+      " after five minutes, " + megabytes(memory_.last) + " at the end, " +
+      Megabytes(memory_.most) + " at most");
+  if (memory_.at_growth_start && memory_.last &&
+      static_cast<double>(*memory_.last) >
+          kGrowthAllowed * static_cast<double>(*memory_.at_growth_start)) {
+    failures.push_back("memory grew by more than 20% after five minutes");
+  }
+  if (use_at_start_ && use_at_end_ && flown_seconds_ > 0) {
+    char text[120];
+    std::snprintf(
+        text, sizeof text,
+        "  Vantrel's processor use: %.1f s in %d s of flight (%.1f%%)",
+        use_at_end_->processor_seconds - use_at_start_->processor_seconds,
+        flown_seconds_,
+        100 *
+            (use_at_end_->processor_seconds -
+             use_at_start_->processor_seconds) /
+            flown_seconds_);
+    Say(text);
+  }
+  Say("  the simulator's restart: " +
+      (restart_.empty() ? std::string("not reached") : restart_));
+  Say("  Vantrel's end: " +
+      (vantrel_status_
+           ? "closed with status " + std::to_string(*vantrel_status_)
+           : std::string("still running 20 s after its close")));
+  if (vantrel_status_ != 0) failures.push_back("Vantrel did not end well");
+  std::string left;
+  for (const std::string& thing : left_behind_) left += "\n    " + thing;
+  Say("  left behind: " + (left.empty() ? std::string("nothing") : left));
+  if (!left.empty()) failures.push_back("something was left behind");
+
+  std::string why;
+  for (const std::string& failure : failures) why += "; " + failure;
+  Say(failures.empty() ? "PASSED" : "FAILED: " + why.substr(2));
+  return failures.empty();
+}
+
+}  // namespace
+}  // namespace vantrel::e2e
+
+int main(int argc, char** argv) {
+  namespace fs = std::filesystem;
+  vantrel::e2e::Options options;
+  const std::string usage =
+      "usage: flight_drive APP_FOLDER [--minutes N] [--tracking-ms MS]\n";
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool has_value = i + 1 < argc;
+    try {
+      if (arg == "--minutes" && has_value) {
+        options.minutes = std::stoi(argv[++i]);
+      } else if (arg == "--tracking-ms" && has_value) {
+        options.tracking_ms = std::stoi(argv[++i]);
+      } else if (options.app.empty() && arg.rfind("--", 0) != 0) {
+        options.app = fs::absolute(arg);
+      } else {
+        throw std::invalid_argument(arg);
+      }
+    } catch (const std::exception&) {
+      std::cerr << usage;
+      return 2;
+    }
+  }
+  if (options.app.empty() || options.minutes < 1 || options.tracking_ms < 100 ||
+      options.tracking_ms > 30000) {
+    std::cerr << usage;
+    return 2;
+  }
+  vantrel::e2e::Flight flight(options);
+  bool passed = false;
+  try {
+    passed = flight.Go();
+  } catch (const std::exception& error) {
+    std::cout << "FAILED: " << error.what() << "\n"
+              << flight.Diagnosis()
+              << "  The scratch folder is kept: " << flight.scratch()
+              << std::endl;
+    return 1;
+  }
+  if (!passed) {
+    std::cout << "  The scratch folder is kept: " << flight.scratch()
+              << std::endl;
+    return 1;
+  }
+  std::error_code ignored;
+  fs::remove_all(flight.scratch(), ignored);
+  return 0;
+}
