@@ -29,6 +29,38 @@ void Check(bool holds, const std::string& what) {
   if (!holds) throw Failure(what);
 }
 
+ProgramsUnderTest::ProgramsUnderTest() {
+  check_programs = [this] {
+    if (simulator_meant_to_run && !simulator.running()) {
+      throw Failure("the stand-in simulator ended on its own");
+    }
+    if (vantrel_meant_to_run && !vantrel.running()) {
+      throw Failure("Vantrel ended on its own, with status " +
+                    std::to_string(vantrel.WaitExit({}).value_or(-1)));
+    }
+  };
+}
+
+ProgramsUnderTest::~ProgramsUnderTest() {
+  check_programs = [] {};
+  vantrel.Terminate();
+  simulator.Terminate();
+}
+
+xcb_window_t ProgramsUnderTest::StartSimulator(
+    XClient& x, const fs::path& folder,
+    const std::map<std::string, std::string>& env, const fs::path& log) {
+  simulator = Child(folder / "fs98sim", {}, env, folder, log);
+  simulator_meant_to_run = true;
+  WaitFor([&] { return !x.TopLevels("FS98MAIN").empty(); },
+          "the stand-in simulator's FS98MAIN window");
+  const xcb_window_t window = x.TopLevels("FS98MAIN").front();
+  x.Move(window, QPoint(0, 0));
+  // Qt answers input only once it has seen the window mapped.
+  std::this_thread::sleep_for(milliseconds(200));
+  return window;
+}
+
 void WaitFor(const std::function<bool()>& done, const std::string& what,
              std::chrono::seconds patience) {
   const auto give_up = std::chrono::steady_clock::now() + patience;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "e2e/x_client.h"
+#include "processes.h"
 
 namespace vantrel::e2e {
 
@@ -33,6 +34,25 @@ void Check(bool holds, const std::string& what);
 // so that a crash is told at once rather than after the wait's time limit.
 // The driver sets it once its programs run.
 extern std::function<void()> check_programs;
+
+// The simulator and Vantrel. While one is meant to run, every wait asks
+// whether it still does; both are ended, if they still run, at the end.
+struct ProgramsUnderTest {
+  ProgramsUnderTest();
+  ~ProgramsUnderTest();
+  ProgramsUnderTest(const ProgramsUnderTest&) = delete;
+  ProgramsUnderTest& operator=(const ProgramsUnderTest&) = delete;
+
+  // Starts the stand-in simulator of `folder` there, its output in `log`,
+  // and waits for its FS98MAIN window, which it places at the top left of
+  // the screen and returns.
+  xcb_window_t StartSimulator(XClient& x, const std::filesystem::path& folder,
+                              const std::map<std::string, std::string>& env,
+                              const std::filesystem::path& log);
+
+  Child simulator, vantrel;
+  bool simulator_meant_to_run = false, vantrel_meant_to_run = false;
+};
 
 void WaitFor(const std::function<bool()>& done, const std::string& what,
              std::chrono::seconds patience = std::chrono::seconds(20));

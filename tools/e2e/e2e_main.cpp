@@ -106,22 +106,7 @@ bool HasCyan(const QImage& image) {
 class Run {
  public:
   Run(fs::path app, fs::path shots)
-      : app_(std::move(app)), shots_(std::move(shots)) {
-    check_programs = [this] {
-      if (simulator_started_ && !simulator_.running()) {
-        throw Failure("the stand-in simulator ended on its own");
-      }
-      if (vantrel_started_ && !closing_ && !vantrel_.running()) {
-        throw Failure("Vantrel ended on its own, with status " +
-                      std::to_string(vantrel_.WaitExit({}).value_or(-1)));
-      }
-    };
-  }
-  ~Run() {
-    check_programs = [] {};
-    vantrel_.Terminate();
-    simulator_.Terminate();
-  }
+      : app_(std::move(app)), shots_(std::move(shots)) {}
 
   void Go();
   std::string Diagnosis() const { return e2e::Diagnosis(shown_.get(), logs_); }
@@ -161,11 +146,10 @@ class Run {
   std::unique_ptr<XClient> x_;
   std::unique_ptr<testing::LoopbackHttpServer> http_;
   std::unique_ptr<Shown> shown_;
-  Child simulator_, vantrel_;
-  bool simulator_started_ = false, vantrel_started_ = false, closing_ = false;
   xcb_window_t sim_window_ = 0, main_window_ = 0, strip_ = 0;
   Position moved_;
   std::vector<std::string> saved_;
+  ProgramsUnderTest programs_;
 };
 
 void Run::Go() {
@@ -203,15 +187,10 @@ void Run::PrepareFolder() {
 }
 
 void Run::StartSimulator() {
-  simulator_ = Child(
-      folder_ / "fs98sim", {},
+  sim_window_ = programs_.StartSimulator(
+      *x_, folder_,
       ProgramEnvironment(x_server_->display(), shown_->file(), kTrackingMs),
-      folder_, logs_ / "fs98sim.log");
-  simulator_started_ = true;
-  WaitFor([&] { return !x_->TopLevels("FS98MAIN").empty(); },
-          "the stand-in simulator's FS98MAIN window");
-  sim_window_ = x_->TopLevels("FS98MAIN").front();
-  x_->Move(sim_window_, QPoint(0, 0));
+      logs_ / "fs98sim.log");
   Say("2. Started the stand-in simulator fs98sim from a scratch copy of the "
       "program folder (" +
       folder_.string() +
@@ -221,11 +200,11 @@ void Run::StartSimulator() {
 }
 
 void Run::StartVantrel() {
-  vantrel_ = Child(
+  programs_.vantrel = Child(
       folder_ / "Vantrel", {},
       ProgramEnvironment(x_server_->display(), shown_->file(), kTrackingMs),
       fs::temp_directory_path(), logs_ / "Vantrel.log");
-  vantrel_started_ = true;
+  programs_.vantrel_meant_to_run = true;
   main_window_ = WaitForNewWindow(*x_, {}, "Vantrel's main window");
   Check(x_->Title(main_window_) == "Vantrel",
         "the main window's title is " + Quote(x_->Title(main_window_)));
@@ -422,9 +401,9 @@ void Run::BriefAtlanta() {
 // into the new window with one press of "Weather Window" and scrolls there.
 void Run::RestartSimulator() {
   shown_->Mark();
-  simulator_started_ = false;  // its end is asked for now
+  programs_.simulator_meant_to_run = false;  // its end is asked for now
   x_->AskToClose(sim_window_);
-  const std::optional<int> status = simulator_.WaitExit(seconds(20));
+  const std::optional<int> status = programs_.simulator.WaitExit(seconds(20));
   Check(status.has_value(),
         "the simulator did not end when its window was closed");
   const std::string closed =
@@ -436,16 +415,10 @@ void Run::RestartSimulator() {
       "status line says " +
       Quote(closed) + ".");
 
-  simulator_ = Child(
-      folder_ / "fs98sim", {},
+  sim_window_ = programs_.StartSimulator(
+      *x_, folder_,
       ProgramEnvironment(x_server_->display(), shown_->file(), kTrackingMs),
-      folder_, logs_ / "fs98sim-again.log");
-  simulator_started_ = true;
-  WaitFor([&] { return !x_->TopLevels("FS98MAIN").empty(); },
-          "the new simulator's FS98MAIN window");
-  sim_window_ = x_->TopLevels("FS98MAIN").front();
-  x_->Move(sim_window_, QPoint(0, 0));
-  std::this_thread::sleep_for(milliseconds(200));
+      logs_ / "fs98sim-again.log");
   EmbedStrip(/*tell=*/false);
   Say("15. Started fs98sim again and pressed \"Weather Window\" once: the "
       "strip (window 0x" +
@@ -505,9 +478,9 @@ void Run::Download() {
 }
 
 void Run::Close() {
-  closing_ = true;
+  programs_.vantrel_meant_to_run = false;
   x_->AskToClose(main_window_);
-  const std::optional<int> status = vantrel_.WaitExit(seconds(20));
+  const std::optional<int> status = programs_.vantrel.WaitExit(seconds(20));
   Check(status.has_value(), "Vantrel did not end when its window was closed");
   Check(*status == 0, "Vantrel ended with status " + std::to_string(*status));
   const std::string settings = ReadAll(folder_ / "vantrel.cfg");

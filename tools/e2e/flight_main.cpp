@@ -110,23 +110,7 @@ std::string Megabytes(long kb) {
 
 class Flight {
  public:
-  explicit Flight(Options options) : options_(std::move(options)) {
-    check_programs = [this] {
-      if (simulator_started_ && !simulator_.running()) {
-        throw Failure("the stand-in simulator ended on its own");
-      }
-      if (vantrel_started_ && !vantrel_.running()) {
-        throw Failure("Vantrel ended on its own, with status " +
-                      std::to_string(vantrel_.WaitExit({}).value_or(-1)));
-      }
-    };
-  }
-  ~Flight() {
-    check_programs = [] {};
-    ping_.reset();
-    vantrel_.Terminate();
-    simulator_.Terminate();
-  }
+  explicit Flight(Options options) : options_(std::move(options)) {}
 
   // The flight, judged; false when a check failed.
   bool Go();
@@ -159,8 +143,6 @@ class Flight {
   std::unique_ptr<Companion> companion_;
   std::unique_ptr<HeldWeather> held_;
   std::unique_ptr<WindowPing> ping_;
-  Child simulator_, vantrel_;
-  bool simulator_started_ = false, vantrel_started_ = false;
   xcb_window_t sim_window_ = 0, main_window_ = 0;
   std::set<fs::path> files_before_;
   Clock::time_point start_;
@@ -186,6 +168,8 @@ class Flight {
   int pings_answered_ = 0;
   std::optional<int> vantrel_status_;
   std::vector<std::string> left_behind_;
+  // Last, so that the programs end before the rest goes.
+  ProgramsUnderTest programs_;
 };
 
 bool Flight::Go() {
@@ -228,25 +212,20 @@ void Flight::Prepare() {
 }
 
 void Flight::StartSimulator(const std::string& log) {
-  simulator_ = Child(scratch_.folder / "fs98sim", {},
-                     ProgramEnvironment(x_server_->display(), shown_->file(),
-                                        std::to_string(options_.tracking_ms)),
-                     scratch_.folder, scratch_.root / log);
-  simulator_started_ = true;
-  WaitFor([&] { return !x_->TopLevels("FS98MAIN").empty(); },
-          "the stand-in simulator's FS98MAIN window");
-  sim_window_ = x_->TopLevels("FS98MAIN").front();
-  x_->Move(sim_window_, QPoint(0, 0));
-  // Qt answers input only once it has seen the window mapped.
-  std::this_thread::sleep_for(milliseconds(200));
+  sim_window_ = programs_.StartSimulator(
+      *x_, scratch_.folder,
+      ProgramEnvironment(x_server_->display(), shown_->file(),
+                         std::to_string(options_.tracking_ms)),
+      scratch_.root / log);
 }
 
 void Flight::StartVantrel() {
-  vantrel_ = Child(scratch_.folder / "Vantrel", {},
-                   ProgramEnvironment(x_server_->display(), shown_->file(),
-                                      std::to_string(options_.tracking_ms)),
-                   fs::temp_directory_path(), scratch_.root / "Vantrel.log");
-  vantrel_started_ = true;
+  programs_.vantrel =
+      Child(scratch_.folder / "Vantrel", {},
+            ProgramEnvironment(x_server_->display(), shown_->file(),
+                               std::to_string(options_.tracking_ms)),
+            fs::temp_directory_path(), scratch_.root / "Vantrel.log");
+  programs_.vantrel_meant_to_run = true;
   main_window_ = WaitForNewWindow(*x_, {}, "Vantrel's main window");
   WaitFor([&] { return shown_->Last("Status").has_value(); },
           "Vantrel's first status text");
@@ -284,7 +263,7 @@ void Flight::Cruise() {
   size_t step = 0;
   int second = 0;
   Clock::time_point next_step = start_ + kStepPeriod;
-  use_at_start_ = UseOf(vantrel_.pid());
+  use_at_start_ = UseOf(programs_.vantrel.pid());
   while (Clock::now() < start_ + length) {
     const Clock::time_point now = Clock::now();
     if (!restarted && now >= start_ + restart_at) {
@@ -309,7 +288,7 @@ void Flight::Cruise() {
     std::this_thread::sleep_for(milliseconds(50));
   }
   flown_seconds_ = second;
-  use_at_end_ = UseOf(vantrel_.pid());
+  use_at_end_ = UseOf(programs_.vantrel.pid());
 }
 
 void Flight::PressGetNow(int number) {
@@ -334,9 +313,9 @@ void Flight::Move(const Step& step) {
 // Closes the simulator's window, starts it again and presses "Weather
 // Window" once: the strip has to be in the new window.
 void Flight::RestartSimulator(int second) {
-  simulator_started_ = false;
+  programs_.simulator_meant_to_run = false;
   x_->AskToClose(sim_window_);
-  Check(simulator_.WaitExit(seconds(20)).has_value(),
+  Check(programs_.simulator.WaitExit(seconds(20)).has_value(),
         "the simulator did not end when its window was closed");
   const Clock::time_point closed = Clock::now();
   std::this_thread::sleep_for(seconds(3));
@@ -358,7 +337,7 @@ void Flight::RestartSimulator(int second) {
 
 void Flight::Observe(int second) {
   check_programs();
-  if (const std::optional<ProcessUse> use = UseOf(vantrel_.pid())) {
+  if (const std::optional<ProcessUse> use = UseOf(programs_.vantrel.pid())) {
     if (!memory_.first) memory_.first = use->resident_kb;
     if (second >= kGrowthFrom && !memory_.at_growth_start) {
       memory_.at_growth_start = use->resident_kb;
@@ -449,12 +428,12 @@ void Flight::Land() {
   gap_ = ping_->Longest();
   pings_answered_ = ping_->answered();
   ping_.reset();
-  vantrel_started_ = false;
+  programs_.vantrel_meant_to_run = false;
   x_->AskToClose(main_window_);
-  vantrel_status_ = vantrel_.WaitExit(seconds(20));
-  simulator_started_ = false;
+  vantrel_status_ = programs_.vantrel.WaitExit(seconds(20));
+  programs_.simulator_meant_to_run = false;
   x_->AskToClose(sim_window_);
-  simulator_.WaitExit(seconds(20));
+  programs_.simulator.WaitExit(seconds(20));
   companion_.reset();
   for (const std::string& process : ProcessesIn(scratch_.root)) {
     left_behind_.push_back("process " + process);
