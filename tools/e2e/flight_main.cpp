@@ -246,6 +246,7 @@ void Flight::TakeOff() {
       },
       "the first download to be loaded into tolm.txt", seconds(60));
   EmbedStrip(*x_, main_window_, sim_window_);
+  Say("Scratch folder: " + scratch_.root.string());
   Say("Weather loaded from " + http_->Url(kPath) +
       " and the strip put into the simulator's window; flying for " +
       std::to_string(options_.minutes) + " minutes, tracking every " +
