@@ -72,10 +72,25 @@ struct Options {
   int tracking_ms = 30000;
 };
 
+// A file's last change as the file system tells it.
+struct FileStamp {
+  ino_t inode = 0;
+  off_t size = 0;
+  long seconds = 0, nanoseconds = 0;  // when it was last written
+  bool operator==(const FileStamp&) const = default;
+};
+
+std::optional<FileStamp> StampOf(const fs::path& file) {
+  struct stat info {};
+  if (stat(file.c_str(), &info) != 0) return std::nullopt;
+  return FileStamp{info.st_ino, info.st_size, info.st_mtim.tv_sec,
+                   info.st_mtim.tv_nsec};
+}
+
 struct Press {
   int second = 0;
   PlannedAnswer plan;
-  struct stat before {};  // tolm.txt when it was pressed
+  std::optional<FileStamp> before;  // of tolm.txt when it was pressed
   std::optional<int> taken;
 };
 
@@ -83,17 +98,6 @@ struct Memory {
   std::optional<long> first, at_growth_start, last;
   long most = 0;
 };
-
-// The database file's last change as the file system tells it.
-std::optional<std::pair<timespec, off_t>> Stamp(const fs::path& file) {
-  struct stat info {};
-  if (stat(file.c_str(), &info) != 0) return std::nullopt;
-  return std::make_pair(info.st_mtim, info.st_size);
-}
-
-bool operator==(const timespec& a, const timespec& b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
 
 std::tm UtcNow() {
   const std::time_t now = std::time(nullptr);
@@ -132,7 +136,13 @@ class Flight {
   void Expect(int second);
   void WatchDownloads(int second);
   void Land();
+  // Tells what happened and the summary; false when a check failed.
   bool Summary() const;
+  // Each adds what failed in its part to `failures`.
+  void SayWeather(std::vector<std::string>& failures) const;
+  void SayWindowAndDownloads(std::vector<std::string>& failures) const;
+  void SayUse(std::vector<std::string>& failures) const;
+  void SayEnd(std::vector<std::string>& failures) const;
 
   Options options_;
   ScratchCopy scratch_;
@@ -148,7 +158,7 @@ class Flight {
   Clock::time_point start_;
 
   // What should be applied, and since when.
-  std::optional<std::pair<timespec, off_t>> database_;
+  std::optional<FileStamp> database_;
   std::optional<standin::AircraftPosition> position_;
   std::string expected_station_;
   std::vector<std::string> expected_calls_;
@@ -296,7 +306,7 @@ void Flight::PressGetNow(int number) {
   const int second = static_cast<int>(
       std::chrono::duration_cast<seconds>(Clock::now() - start_).count());
   Press press{second, AnswerOfPress(number, UtcNow()), {}, {}};
-  stat((scratch_.folder / "tolm.txt").c_str(), &press.before);
+  press.before = StampOf(scratch_.folder / "tolm.txt");
   http_->Answer(kPath, press.plan.answer);
   GetNow(*x_, main_window_);
   events_.push_back(MinutesSeconds(second) +
@@ -363,10 +373,9 @@ void Flight::Observe(int second) {
 // database changed.
 void Flight::Expect(int second) {
   const fs::path live = scratch_.folder / "tolmdb.mdb";
-  const auto stamp = Stamp(live);
+  const std::optional<FileStamp> stamp = StampOf(live);
   bool changed = false;
-  if (stamp && (!database_ || !(database_->first == stamp->first) ||
-                database_->second != stamp->second)) {
+  if (stamp && stamp != database_) {
     try {
       companion_->TakeDatabase(live);
       database_ = stamp;
@@ -414,11 +423,9 @@ void Flight::Expect(int second) {
 void Flight::WatchDownloads(int second) {
   if (presses_.empty() || presses_.back().taken) return;
   Press& press = presses_.back();
-  struct stat now {};
   const fs::path tolm = scratch_.folder / "tolm.txt";
-  if (stat(tolm.c_str(), &now) != 0) return;
-  if (now.st_mtim == press.before.st_mtim && now.st_ino == press.before.st_ino)
-    return;
+  const std::optional<FileStamp> now = StampOf(tolm);
+  if (!now || now == press.before) return;
   if (ReadAll(tolm) != press.plan.answer.body) return;
   press.taken = second;
   events_.push_back(MinutesSeconds(second) + "  Vantrel took the download of " +
@@ -452,21 +459,31 @@ void Flight::Land() {
 }
 
 bool Flight::Summary() const {
-  std::vector<std::string> failures;
   Say("\nWhat happened:");
   for (const std::string& event : events_) Say("  " + event);
-
-  const int wrong = tally_.Count(Verdict::kWrong);
-  const int missing = tally_.Count(Verdict::kMissing);
   Say("\nFlight summary (" + std::to_string(options_.minutes) +
       " minutes, tracking every " + std::to_string(options_.tracking_ms) +
       " ms, each change allowed " +
       std::to_string(options_.tracking_ms / 1000 + kAllowance.count()) +
       " s):");
+  std::vector<std::string> failures;
+  SayWeather(failures);
+  SayWindowAndDownloads(failures);
+  SayUse(failures);
+  SayEnd(failures);
+  std::string why;
+  for (const std::string& failure : failures) why += "; " + failure;
+  Say(failures.empty() ? "PASSED" : "FAILED: " + why.substr(2));
+  return failures.empty();
+}
+
+void Flight::SayWeather(std::vector<std::string>& failures) const {
+  const int wrong = tally_.Count(Verdict::kWrong);
+  const int missing = tally_.Count(Verdict::kMissing);
   Say("  seconds judged right: " + std::to_string(tally_.right()) +
       "; within the allowance after a change: " + std::to_string(allowed_) +
       "; no station with weather: " + std::to_string(no_weather_) +
-      "; not observed (the restart): " + std::to_string(unobserved_));
+      "; not observed: " + std::to_string(unobserved_));
   Say("  seconds of wrong weather: " + std::to_string(wrong) +
       ", of missing weather: " + std::to_string(missing));
   for (const BadStretch& stretch : tally_.stretches()) {
@@ -481,7 +498,9 @@ bool Flight::Summary() const {
   for (const std::string& station : stations_seen_) stations += " " + station;
   Say("  stations flown through: " + std::to_string(stations_seen_.size()) +
       " (" + stations.substr(std::min<size_t>(1, stations.size())) + ")");
+}
 
+void Flight::SayWindowAndDownloads(std::vector<std::string>& failures) const {
   const int gap_at = static_cast<int>(
       std::chrono::duration_cast<seconds>(gap_.start - start_).count());
   Say("  longest time the window served no events: " +
@@ -507,7 +526,9 @@ bool Flight::Summary() const {
   Say("  downloads: " + std::to_string(presses_.size()) + ", " +
       std::to_string(good) + " of them good; taken " + std::to_string(taken) +
       ", refused " + std::to_string(presses_.size() - taken) + misbehaving);
+}
 
+void Flight::SayUse(std::vector<std::string>& failures) const {
   const auto megabytes = [](const std::optional<long>& kb) {
     return kb ? Megabytes(*kb) : std::string("(not reached)");
   };
@@ -533,6 +554,9 @@ bool Flight::Summary() const {
             flown_seconds_);
     Say(text);
   }
+}
+
+void Flight::SayEnd(std::vector<std::string>& failures) const {
   Say("  the simulator's restart: " +
       (restart_.empty() ? std::string("not reached") : restart_));
   Say("  Vantrel's end: " +
@@ -544,21 +568,11 @@ bool Flight::Summary() const {
   for (const std::string& thing : left_behind_) left += "\n    " + thing;
   Say("  left behind: " + (left.empty() ? std::string("nothing") : left));
   if (!left.empty()) failures.push_back("something was left behind");
-
-  std::string why;
-  for (const std::string& failure : failures) why += "; " + failure;
-  Say(failures.empty() ? "PASSED" : "FAILED: " + why.substr(2));
-  return failures.empty();
 }
 
-}  // namespace
-}  // namespace vantrel::e2e
-
-int main(int argc, char** argv) {
-  namespace fs = std::filesystem;
-  vantrel::e2e::Options options;
-  const std::string usage =
-      "usage: flight_drive APP_FOLDER [--minutes N] [--tracking-ms MS]\n";
+// Nothing when the arguments are not a program folder and the options.
+std::optional<Options> ReadOptions(int argc, char** argv) {
+  Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool has_value = i + 1 < argc;
@@ -570,19 +584,32 @@ int main(int argc, char** argv) {
       } else if (options.app.empty() && arg.rfind("--", 0) != 0) {
         options.app = fs::absolute(arg);
       } else {
-        throw std::invalid_argument(arg);
+        return std::nullopt;
       }
     } catch (const std::exception&) {
-      std::cerr << usage;
-      return 2;
+      return std::nullopt;
     }
   }
   if (options.app.empty() || options.minutes < 1 || options.tracking_ms < 100 ||
       options.tracking_ms > 30000) {
-    std::cerr << usage;
+    return std::nullopt;
+  }
+  return options;
+}
+
+}  // namespace
+}  // namespace vantrel::e2e
+
+int main(int argc, char** argv) {
+  namespace fs = std::filesystem;
+  const std::optional<vantrel::e2e::Options> options =
+      vantrel::e2e::ReadOptions(argc, argv);
+  if (!options) {
+    std::cerr << "usage: flight_drive APP_FOLDER [--minutes N] "
+                 "[--tracking-ms MS]\n";
     return 2;
   }
-  vantrel::e2e::Flight flight(options);
+  vantrel::e2e::Flight flight(*options);
   bool passed = false;
   try {
     passed = flight.Go();
