@@ -124,6 +124,15 @@ class Flight {
   const fs::path& scratch() const { return scratch_.root; }
 
  private:
+  std::map<std::string, std::string> Environment() const {
+    return ProgramEnvironment(x_server_->display(), shown_->file(),
+                              std::to_string(options_.tracking_ms));
+  }
+  // Whole seconds since the start of the flight.
+  int SecondsIn() const {
+    return static_cast<int>(
+        std::chrono::duration_cast<seconds>(Clock::now() - start_).count());
+  }
   void Prepare();
   void StartSimulator(const std::string& log);
   void StartVantrel();
@@ -222,18 +231,13 @@ void Flight::Prepare() {
 }
 
 void Flight::StartSimulator(const std::string& log) {
-  sim_window_ = programs_.StartSimulator(
-      *x_, scratch_.folder,
-      ProgramEnvironment(x_server_->display(), shown_->file(),
-                         std::to_string(options_.tracking_ms)),
-      scratch_.root / log);
+  sim_window_ = programs_.StartSimulator(*x_, scratch_.folder, Environment(),
+                                         scratch_.root / log);
 }
 
 void Flight::StartVantrel() {
   programs_.vantrel =
-      Child(scratch_.folder / "Vantrel", {},
-            ProgramEnvironment(x_server_->display(), shown_->file(),
-                               std::to_string(options_.tracking_ms)),
+      Child(scratch_.folder / "Vantrel", {}, Environment(),
             fs::temp_directory_path(), scratch_.root / "Vantrel.log");
   programs_.vantrel_meant_to_run = true;
   main_window_ = WaitForNewWindow(*x_, {}, "Vantrel's main window");
@@ -268,6 +272,7 @@ void Flight::Cruise() {
   start_ = Clock::now();
   changed_at_ = start_;
   const auto length = seconds(options_.minutes * 60);
+  // Half-way, and clear of the presses of "Get Now!".
   const auto restart_at = seconds(options_.minutes * 30 + 30);
   bool restarted = false;
   int press = 1;
@@ -289,8 +294,7 @@ void Flight::Cruise() {
       Move(steps[step++ % steps.size()]);
       next_step = std::max(next_step + kStepPeriod, now);
     }
-    const int elapsed = static_cast<int>(
-        std::chrono::duration_cast<seconds>(Clock::now() - start_).count());
+    const int elapsed = SecondsIn();
     if (elapsed >= second) {
       unobserved_ += elapsed - second;
       second = elapsed;
@@ -303,8 +307,7 @@ void Flight::Cruise() {
 }
 
 void Flight::PressGetNow(int number) {
-  const int second = static_cast<int>(
-      std::chrono::duration_cast<seconds>(Clock::now() - start_).count());
+  const int second = SecondsIn();
   Press press{second, AnswerOfPress(number, UtcNow()), {}, {}};
   press.before = StampOf(scratch_.folder / "tolm.txt");
   http_->Answer(kPath, press.plan.answer);
