@@ -1,6 +1,7 @@
 #include "flight_plan.h"
 
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <set>
 #include <sstream>
@@ -10,11 +11,7 @@ namespace {
 
 std::tm SomeTime() {
   std::tm utc{};
-  utc.tm_year = 127;
-  utc.tm_mon = 0;
-  utc.tm_mday = 3;
-  utc.tm_hour = 20;
-  utc.tm_min = 15;
+  strptime("2027-01-03 20:15", "%Y-%m-%d %H:%M", &utc);
   return utc;
 }
 
