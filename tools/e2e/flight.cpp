@@ -12,6 +12,10 @@
 
 #include "call_log.h"
 #include "core/folder_lock.h"
+#include "core/message_log.h"
+#include "download/part_file.h"
+#include "program/program_settings.h"
+#include "weatherdb/schema.h"
 
 namespace vantrel::e2e {
 
@@ -171,7 +175,7 @@ void Flight::Cruise() {
 void Flight::PressGetNow(int number) {
   const int second = SecondsIn();
   Press press{second, AnswerOfPress(number, UtcNow()), {}, {}};
-  press.before = StampOf(scratch_.folder / "tolm.txt");
+  press.before = StampOf(scratch_.folder / kDownloadedFileName);
   http_->Answer(kPath, press.plan.answer);
   GetNow(*x_, main_window_);
   events_.push_back(MinutesSeconds(second) +
@@ -237,7 +241,7 @@ void Flight::Observe(int second) {
 // What the simulator should hold: recomputed when the aircraft moved or the
 // database changed.
 void Flight::Expect(int second) {
-  const fs::path live = scratch_.folder / "tolmdb.mdb";
+  const fs::path live = scratch_.folder / kDatabaseFileName;
   const std::optional<FileStamp> stamp = StampOf(live);
   bool changed = false;
   if (stamp && stamp != database_) {
@@ -288,7 +292,7 @@ void Flight::Expect(int second) {
 void Flight::WatchDownloads(int second) {
   if (presses_.empty() || presses_.back().taken) return;
   Press& press = presses_.back();
-  const fs::path tolm = scratch_.folder / "tolm.txt";
+  const fs::path tolm = scratch_.folder / kDownloadedFileName;
   const std::optional<FileStamp> now = StampOf(tolm);
   if (!now || now == press.before) return;
   if (ReadAll(tolm) != press.plan.answer.body) return;
@@ -311,9 +315,11 @@ void Flight::Land() {
   for (const std::string& process : ProcessesIn(scratch_.root)) {
     left_behind_.push_back("process " + process);
   }
+  // The files of the program folder its programs write.
   const std::set<fs::path> made = {
-      fs::path(standin::kCallLogFileName), kFolderLockFileName,
-      standin::kPositionFileName, "vantrel.cfg", "tolm.txt"};
+      standin::kCallLogFileName, standin::kPositionFileName,
+      kProgramSettingsFileName,  kDownloadedFileName,
+      kMessageLogFileName,       kFolderLockFileName};
   for (const fs::directory_entry& entry :
        fs::directory_iterator(scratch_.folder)) {
     const fs::path name = entry.path().filename();
