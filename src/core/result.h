@@ -2,8 +2,10 @@
 //
 // A failure is a kind, for the code that decides what comes next, and a
 // reason in words, ready for the status line or the console; the caller adds
-// what it was doing ("cannot save the settings: ..."). Failures that cross
-// many frames (the database's) stay exceptions.
+// what it was doing ("cannot save the settings: ..."). A failure told to the
+// user in plain words may also carry the system's own, with what was tried,
+// for a tool tip or the console. Failures that cross many frames (the
+// database's) stay exceptions.
 #pragma once
 
 #include <cassert>
@@ -19,7 +21,8 @@ enum class ErrorKind {
   kNotFound,     // a file or a row that is not there
   kDamaged,      // there, but not what it should be
   kBusy,         // another holds what is needed; try again later
-  kRefused,      // not allowed, or declined by the person
+  kRefused,      // not allowed
+  kDeclined,     // the person answered No: nothing to show
   kCancelled,    // stopped on request
   kInputOutput,  // reading or writing failed
 };
@@ -27,10 +30,14 @@ enum class ErrorKind {
 // The reason of a failure, as a value of its own so that a Result<std::string>
 // tells a value from a failure.
 struct Error {
-  explicit Error(std::string why, ErrorKind what = ErrorKind::kFailed)
-      : kind(what), reason(std::move(why)) {}
+  explicit Error(std::string why, ErrorKind what = ErrorKind::kFailed,
+                 std::string system_words = {})
+      : kind(what), reason(std::move(why)), detail(std::move(system_words)) {}
   ErrorKind kind;
   std::string reason;
+  // The system's own words, with what was tried (a path, the database's
+  // message); empty when the reason says it all.
+  std::string detail;
 };
 
 template <typename T>
@@ -64,6 +71,11 @@ class [[nodiscard]] Result {
   const std::string& error() const {
     static const std::string kNone;
     return ok() ? kNone : std::get<1>(state_).reason;
+  }
+  // The system's own words beside the reason; empty when ok.
+  const std::string& detail() const {
+    static const std::string kNone;
+    return ok() ? kNone : std::get<1>(state_).detail;
   }
   // The kind of failure; kFailed when ok.
   ErrorKind kind() const {
