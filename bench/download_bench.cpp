@@ -84,12 +84,12 @@ void BM_LoadSame10MBFile(benchmark::State& state) {
   LoadState load;
   for (auto _ : state) {
     frontend.Start();
-    const LoadResult result =
+    const Result<LoadedWeather> result =
         LoadWeatherFile(LoadCommand::ChosenFile(fixture.file), load,
                         LoadEnvironment{fixture.folder, frontend});
     frontend.Stop();
-    if (result.outcome != LoadOutcome::kCompleted) {
-      state.SkipWithError(result.error.c_str());
+    if (!result.ok()) {
+      state.SkipWithError(result.detail().c_str());
       break;
     }
   }

@@ -44,11 +44,11 @@ void RunLoads(benchmark::State& state, int stations, int rounds) {
   QuietFrontend frontend;
   LoadState load;
   for (auto _ : state) {
-    const LoadResult result =
+    const Result<LoadedWeather> result =
         LoadWeatherFile(LoadCommand::ChosenFile(fixture.file), load,
                         LoadEnvironment{fixture.folder, frontend});
-    if (result.outcome != LoadOutcome::kCompleted) {
-      state.SkipWithError(result.error.c_str());
+    if (!result.ok()) {
+      state.SkipWithError(result.detail().c_str());
       break;
     }
   }
@@ -92,8 +92,8 @@ struct CorpusFolder {
                           ("vantrel_bench_corpus_" + std::to_string(getpid()));
 };
 
-LoadResult LoadCorpus(const LoadCommand& command, const fs::path& folder,
-                      LoadState& load) {
+Result<LoadedWeather> LoadCorpus(const LoadCommand& command,
+                                 const fs::path& folder, LoadState& load) {
   QuietFrontend frontend;
   LoadEnvironment env{folder, frontend};
   env.downloaded_file = CorpusPath();
@@ -108,16 +108,16 @@ void RunCorpusLoads(benchmark::State& state, bool merged) {
   CorpusFolder corpus;
   LoadState load;
   const LoadCommand picked = LoadCommand::ChosenFile(CorpusPath());
-  if (merged && LoadCorpus(picked, corpus.folder, load).outcome !=
-                    LoadOutcome::kCompleted) {
+  if (merged && !LoadCorpus(picked, corpus.folder, load).ok()) {
     state.SkipWithError("the corpus did not load");
     return;
   }
   const LoadCommand command = merged ? LoadCommand::Downloaded() : picked;
   for (auto _ : state) {
-    const LoadResult result = LoadCorpus(command, corpus.folder, load);
-    if (result.outcome != LoadOutcome::kCompleted) {
-      state.SkipWithError(result.error.c_str());
+    const Result<LoadedWeather> result =
+        LoadCorpus(command, corpus.folder, load);
+    if (!result.ok()) {
+      state.SkipWithError(result.detail().c_str());
       break;
     }
   }

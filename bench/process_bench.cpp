@@ -142,7 +142,8 @@ void DecodeCount(benchmark::State& state, const fs::path& corpus) {
         SeededRandom random(1);
         accepted = 0;
         for (const std::string_view line : lines) {
-          const std::optional<WeatherRow> row = DecodeReport(line, random, std::time(nullptr));
+          const std::optional<WeatherRow> row =
+              DecodeReport(line, random, std::time(nullptr));
           accepted += row.has_value();
           benchmark::DoNotOptimize(row);
         }
@@ -182,7 +183,7 @@ void Load(benchmark::State& state, const fs::path& corpus) {
   const auto load_in_process = [&] {
     return LoadWeatherFile(LoadCommand::ChosenFile(scratch.file), load,
                            LoadEnvironment{scratch.folder, frontend})
-               .outcome == LoadOutcome::kCompleted;
+        .ok();
   };
   if (!load_in_process()) {
     state.SkipWithError("the corpus does not load");

@@ -109,11 +109,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   YesFrontend frontend;
   vantrel::SeededRandom random(7);
   vantrel::LoadState state;
-  const vantrel::LoadResult result = vantrel::LoadWeatherFile(
-      vantrel::LoadCommand::ChosenFile(file), state,
-      vantrel::LoadEnvironment{scratch.folder(), frontend, &random});
+  const vantrel::Result<vantrel::LoadedWeather> result =
+      vantrel::LoadWeatherFile(
+          vantrel::LoadCommand::ChosenFile(file), state,
+          vantrel::LoadEnvironment{scratch.folder(), frontend, &random});
   // A file without a report of a known station changes nothing.
-  const bool loaded = result.outcome == vantrel::LoadOutcome::kCompleted;
+  const bool loaded = result.ok();
   const std::multiset<std::string> after = StoredIds(scratch.database());
   const vantrel::Result<std::string> kept = vantrel::ReadWholeFile(file);
   Check(kept.ok() && kept.value() == input);

@@ -12,28 +12,25 @@ namespace {
 
 constexpr const char* kMetarFileName = kDownloadedFileName;
 
-std::string LoadFailure(const LoadResult& result) {
-  switch (result.outcome) {
-    case LoadOutcome::kNoWeather:
+std::string LoadFailure(const Result<LoadedWeather>& result) {
+  switch (result.kind()) {
+    case ErrorKind::kNotFound:
       return "the downloaded file holds no weather report of a known "
              "station; the weather stays as it was";
-    case LoadOutcome::kCancelled:
+    case ErrorKind::kCancelled:
       return "the download was stopped";
     default:
-      return result.error.empty() ? "the downloaded file could not be loaded"
-                                  : result.error;
+      return result.detail().empty() ? "the downloaded file could not be loaded"
+                                     : result.detail();
   }
 }
 
-ErrorKind KindOf(LoadOutcome outcome) {
-  switch (outcome) {
-    case LoadOutcome::kNoWeather:
-      return ErrorKind::kNotFound;
-    case LoadOutcome::kCancelled:
-      return ErrorKind::kCancelled;
-    default:
-      return ErrorKind::kFailed;
-  }
+// A download's failure is kNotFound when its file held no weather,
+// kCancelled when it was stopped, and kFailed for the rest.
+ErrorKind KindOf(ErrorKind load) {
+  return load == ErrorKind::kNotFound || load == ErrorKind::kCancelled
+             ? load
+             : ErrorKind::kFailed;
 }
 
 // Why a download failed, and what was left out of the document it loaded.
@@ -78,8 +75,9 @@ Result<FetchedDocument> FetchForLoad(std::string_view link,
   return FetchedDocument{std::move(lock).value(), std::move(fetched).value()};
 }
 
-LoadResult LoadFetchedDocument(FetchedDocument& document, LoadState& load,
-                               const DownloadEnvironment& env) {
+Result<LoadedWeather> LoadFetchedDocument(FetchedDocument& document,
+                                          LoadState& load,
+                                          const DownloadEnvironment& env) {
   LoadEnvironment load_env{env.program_folder, env.frontend, env.random,
                            env.cancel};
   load_env.downloaded_file = document.fetched.document.path();
@@ -100,18 +98,19 @@ LoadResult LoadFetchedDocument(FetchedDocument& document, LoadState& load,
 }
 
 Result<DownloadedWeather> FinishDownload(FetchedDocument document,
-                                         const LoadResult& loaded,
+                                         const Result<LoadedWeather>& loaded,
                                          Frontend& frontend) {
   FetchedFile& fetched = document.fetched;
-  if (loaded.outcome != LoadOutcome::kCompleted) {
+  if (!loaded.ok()) {
     return Failed(frontend, LoadFailure(loaded), fetched.note,
-                  KindOf(loaded.outcome));
+                  KindOf(loaded.kind()));
   }
   // A download that changed nothing says so after the tracking step has
   // put its own text on the status line.
-  return DownloadedWeather{fetched.note.empty() || loaded.note.empty()
-                               ? fetched.note + loaded.note
-                               : fetched.note + "; " + loaded.note};
+  const std::string& unchanged = loaded.value().note;
+  return DownloadedWeather{fetched.note.empty() || unchanged.empty()
+                               ? fetched.note + unchanged
+                               : fetched.note + "; " + unchanged};
 }
 
 Result<DownloadedWeather> DownloadMetarFile(std::string_view link,
@@ -119,7 +118,8 @@ Result<DownloadedWeather> DownloadMetarFile(std::string_view link,
                                             const DownloadEnvironment& env) {
   Result<FetchedDocument> fetched = FetchForLoad(link, env);
   if (!fetched.ok()) return Error(fetched.error(), fetched.kind());
-  const LoadResult loaded = LoadFetchedDocument(fetched.value(), load, env);
+  const Result<LoadedWeather> loaded =
+      LoadFetchedDocument(fetched.value(), load, env);
   return FinishDownload(std::move(fetched).value(), loaded, env.frontend);
 }
 

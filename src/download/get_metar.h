@@ -86,15 +86,16 @@ Result<FetchedDocument> FetchForLoad(std::string_view link,
 // the weather and `load`'s station list, without a question, and put in
 // place of tolm.txt just before the load commits; when it cannot be, the
 // load rolls back.
-LoadResult LoadFetchedDocument(FetchedDocument& document, LoadState& load,
-                               const DownloadEnvironment& env);
+Result<LoadedWeather> LoadFetchedDocument(FetchedDocument& document,
+                                          LoadState& load,
+                                          const DownloadEnvironment& env);
 
 // What follows the load. Fails, with "Error Downloading METAR File" on the
 // status line ("METAR Download Stopped" when it was stopped), when the load
 // did not complete; the reason then ends with what was left out of the
 // document.
 Result<DownloadedWeather> FinishDownload(FetchedDocument document,
-                                         const LoadResult& loaded,
+                                         const Result<LoadedWeather>& loaded,
                                          Frontend& frontend);
 
 // The whole download on the calling thread. Fails as FetchForLoad and

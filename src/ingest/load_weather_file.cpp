@@ -119,65 +119,38 @@ struct Load {
   Database& db;
   RandomSource& random;
   std::time_t load_time;
-  bool& weather_replaced;
   LoadCounts counts;
   bool no_newer_reports = false;
 };
 
-LoadProblem ProblemOf(DatabaseFault fault) {
-  switch (fault) {
-    case DatabaseFault::kMissing:
-      return LoadProblem::kNoDatabase;
-    case DatabaseFault::kDamaged:
-      return LoadProblem::kDamagedDatabase;
-    case DatabaseFault::kReadOnly:
-      return LoadProblem::kReadOnlyFolder;
-    case DatabaseFault::kBusy:
-      return LoadProblem::kDatabaseBusy;
-    case DatabaseFault::kDiskFull:
-      return LoadProblem::kDiskFull;
-    case DatabaseFault::kFailed:
-      break;
-  }
-  return LoadProblem::kDatabaseFailed;
+Error Failed(const DatabaseProblem& problem) {
+  return Error(problem.reason, ErrorKind::kFailed, problem.detail);
 }
 
-LoadResult Failed(LoadOutcome outcome, const DatabaseProblem& problem) {
-  return {outcome, false, problem.detail, ProblemOf(problem.fault),
-          problem.reason};
+Error CannotReadFile(const fs::path& file, const std::string& why) {
+  return Error("Cannot read the weather file " + file.filename().string() +
+                   ": " + why + ".",
+               ErrorKind::kFailed, "cannot read " + file.string() + ": " + why);
 }
 
-LoadResult CannotReadFile(const fs::path& file, const std::string& why) {
-  return {LoadOutcome::kFailed, false,
-          "cannot read " + file.string() + ": " + why,
-          LoadProblem::kCannotReadFile,
-          "Cannot read the weather file " + file.filename().string() + ": " +
-              why + "."};
-}
-
-LoadResult FileError(Load& load, const fs::path& file, const DbError& error) {
+Error FileError(Load& load, const fs::path& file, const DbError& error) {
   if (!load.command.FromDownload()) {
     load.frontend.Tell("Weather File " + file.string() + "  -- ERROR",
                        error.what(), MessageIcon::kWarning);
   }
-  LoadResult result =
-      Failed(LoadOutcome::kFileError,
-             ExplainDatabaseError(load.database, error, DatabaseUse::kWrite));
-  result.error = error.what();
-  return result;
+  return Error(
+      ExplainDatabaseError(load.database, error, DatabaseUse::kWrite).reason,
+      ErrorKind::kInputOutput, error.what());
 }
 
-LoadResult NoWeather(Load& load) {
+Error NoWeather(Load& load) {
   if (!load.command.FromDownload()) {
     load.frontend.Tell(kProgramTitle, kNoWeatherText,
                        MessageIcon::kInformation);
   }
-  return {
-      LoadOutcome::kNoWeather,
-      false,
-      {},
-      LoadProblem::kNone,
-      load.command.UseLastWeather() ? kNothingStoredReason : kNoReportsReason};
+  return Error(
+      load.command.UseLastWeather() ? kNothingStoredReason : kNoReportsReason,
+      ErrorKind::kNotFound);
 }
 
 void KeepReports(Load& load, std::string_view text, WeatherRowWriter& writer) {
@@ -214,15 +187,14 @@ bool SelectStationsIsEmpty(Database& db) {
 
 // The commit failed after the document took tolm.txt's place: the file no
 // longer holds the stored weather, and the user must hear of it.
-LoadResult OutOfStep(const Load& load, const DbError& error) {
-  LoadResult result =
-      Failed(LoadOutcome::kFailed,
-             ExplainDatabaseError(load.database, error, DatabaseUse::kWrite));
-  result.reason =
+Error OutOfStep(const Load& load, const DbError& error) {
+  Error failure =
+      Failed(ExplainDatabaseError(load.database, error, DatabaseUse::kWrite));
+  failure.reason =
       "tolm.txt holds the new document, but its weather could not be stored "
       "(" +
-      result.reason + "); the weather stays as it was.";
-  return result;
+      failure.reason + "); the weather stays as it was.";
+  return failure;
 }
 
 // Fills Weather from the file: the first pass keeps every report, the second
@@ -236,9 +208,9 @@ LoadResult OutOfStep(const Load& load, const DbError& error) {
 // caller's step before the commit (a download puts its document in place of
 // tolm.txt) runs with the transaction open, so that when it fails nothing
 // changes.
-std::optional<LoadResult> ReplaceWeather(Load& load, const fs::path& file,
-                                         std::string_view text,
-                                         const LoadEnvironment& env) {
+std::optional<Error> ReplaceWeather(Load& load, const fs::path& file,
+                                    std::string_view text,
+                                    const LoadEnvironment& env) {
   std::optional<Transaction> transaction;
   try {
     transaction.emplace(load.db);
@@ -261,9 +233,8 @@ std::optional<LoadResult> ReplaceWeather(Load& load, const fs::path& file,
   if (SelectStationsIsEmpty(load.db)) return NoWeather(load);
   if (env.before_commit) {
     if (const Result<void> done = env.before_commit(); !done.ok()) {
-      return LoadResult{LoadOutcome::kFailed, false, done.error(),
-                        LoadProblem::kNone,
-                        "The weather was not replaced: " + done.error() + "."};
+      return Error("The weather was not replaced: " + done.error() + ".",
+                   ErrorKind::kFailed, done.error());
     }
   }
   try {
@@ -272,13 +243,12 @@ std::optional<LoadResult> ReplaceWeather(Load& load, const fs::path& file,
     if (env.before_commit) return OutOfStep(load, error);
     throw;
   }
-  load.weather_replaced = true;
   return std::nullopt;
 }
 
-LoadResult RunLoad(const LoadCommand& command, LoadState& state,
-                   const LoadEnvironment& env, const fs::path& database,
-                   bool& weather_replaced) {
+Result<LoadedWeather> RunLoad(const LoadCommand& command, LoadState& state,
+                              const LoadEnvironment& env,
+                              const fs::path& database) {
   const fs::path file = command.FromDownload() && !env.downloaded_file.empty()
                             ? env.downloaded_file
                             : WeatherFilePath(command, env.program_folder);
@@ -295,7 +265,7 @@ LoadResult RunLoad(const LoadCommand& command, LoadState& state,
   OpenedWeatherDatabase opened = OpenWeatherDatabase(
       database,
       command.UseLastWeather() ? DatabaseUse::kRead : DatabaseUse::kWrite);
-  if (opened.problem) return Failed(LoadOutcome::kFailed, *opened.problem);
+  if (opened.problem) return Failed(*opened.problem);
   Database& db = *opened.db;
   db.Execute(kLoadCacheSize);
   std::optional<SeededRandom> own_random;
@@ -303,19 +273,17 @@ LoadResult RunLoad(const LoadCommand& command, LoadState& state,
       env.random ? *env.random : own_random.emplace(SeededRandom::FromClock());
   CancelPoints points(env.frontend, env.cancel);
   const std::time_t load_time = env.clock ? env.clock() : std::time(nullptr);
-  Load load{command, points,    database,         db,
-            random,  load_time, weather_replaced, {}};
+  Load load{command, points, database, db, random, load_time, {}};
 
   if (!command.FromDownload() &&
       !env.frontend.AskYesNo(kProceedTitle, command.UseLastWeather()
                                                 ? kReuseQuestion
                                                 : kModifyQuestion)) {
-    return {LoadOutcome::kDeclined, false, {}, LoadProblem::kNone, {}};
+    return Error("", ErrorKind::kDeclined);
   }
   points.StopIfCancelled();
   if (!command.UseLastWeather()) {
-    if (std::optional<LoadResult> early =
-            ReplaceWeather(load, file, text, env)) {
+    if (std::optional<Error> early = ReplaceWeather(load, file, text, env)) {
       return *std::move(early);
     }
   }
@@ -331,8 +299,7 @@ LoadResult RunLoad(const LoadCommand& command, LoadState& state,
                             std::to_string(load.counts.ProcessedCount) +
                             " stations.");
   }
-  LoadResult completed{
-      LoadOutcome::kCompleted, true, {}, LoadProblem::kNone, {}};
+  LoadedWeather completed;
   if (load.no_newer_reports) {
     env.frontend.ShowStatus(kNoNewerReports);
     completed.note = kNoNewerReports;
@@ -347,10 +314,11 @@ fs::path WeatherFilePath(const LoadCommand& command, const fs::path& folder) {
                                 : command.WeatherFileName;
 }
 
-LoadResult LoadWeatherFile(const LoadCommand& command, LoadState& state,
-                           const LoadEnvironment& env) {
+Result<LoadedWeather> LoadWeatherFile(const LoadCommand& command,
+                                      LoadState& state,
+                                      const LoadEnvironment& env) {
   if (env.cancel != nullptr && env.cancel->Cancelled()) {
-    return {LoadOutcome::kCancelled, false, {}, LoadProblem::kNone, {}};
+    return Error("", ErrorKind::kCancelled);
   }
   const fs::path database = env.program_folder / kDatabaseFileName;
   const std::optional<Result<FolderLock>> own_lock =
@@ -361,43 +329,35 @@ LoadResult LoadWeatherFile(const LoadCommand& command, LoadState& state,
     const std::string& refusal = own_lock->error();
     if (own_lock->kind() == ErrorKind::kBusy) {
       env.frontend.ShowStatus(kFolderBusyText);
-      return {LoadOutcome::kRefused, false, refusal, LoadProblem::kNone,
-              kFolderBusyText};
+      return Error(kFolderBusyText, ErrorKind::kBusy, refusal);
     }
     // No lock file in a folder that cannot be written: "Use Last Weather"
     // only reads, and goes on; a load that must store says why it cannot.
     if (!command.UseLastWeather()) {
       if (std::optional<DatabaseProblem> problem =
               CheckDatabaseFile(database, DatabaseUse::kWrite)) {
-        return Failed(LoadOutcome::kFailed, *problem);
+        return Failed(*problem);
       }
-      return {LoadOutcome::kFailed, false, refusal,
-              LoadProblem::kDatabaseFailed,
-              "The weather could not be loaded: " + refusal};
+      return Error("The weather could not be loaded: " + refusal,
+                   ErrorKind::kFailed, refusal);
     }
   }
   env.frontend.ProgressPoint();
-  bool weather_replaced = false;
-  LoadResult result;
   // A failure before the commit leaves the previous weather whole; after it,
   // the previous station list stays until a load completes.
   try {
-    result = RunLoad(command, state, env, database, weather_replaced);
+    return RunLoad(command, state, env, database);
   } catch (const LoadCancelled&) {
-    result = {LoadOutcome::kCancelled, false, {}, LoadProblem::kNone, {}};
+    return Error("", ErrorKind::kCancelled);
   } catch (const DbError& error) {
-    result = Failed(
-        LoadOutcome::kFailed,
-        ExplainDatabaseError(database, error,
-                             command.UseLastWeather() ? DatabaseUse::kRead
-                                                      : DatabaseUse::kWrite));
+    return Failed(ExplainDatabaseError(
+        database, error,
+        command.UseLastWeather() ? DatabaseUse::kRead : DatabaseUse::kWrite));
   } catch (const std::exception& error) {
-    result = {LoadOutcome::kFailed, false, error.what(),
-              LoadProblem::kDatabaseFailed,
-              std::string("The weather could not be loaded: ") + error.what()};
+    return Error(
+        std::string("The weather could not be loaded: ") + error.what(),
+        ErrorKind::kFailed, error.what());
   }
-  result.weather_replaced = weather_replaced;
-  return result;
 }
 
 }  // namespace vantrel

@@ -4,8 +4,9 @@
 // The three commands that start a load (the file button, "Use Last Weather"
 // and the download) each hand LoadWeatherFile a LoadCommand, a value made for
 // that call. A picked file replaces the stored weather; a download merges its
-// reports into it (ingest/merge_weather.h). The result tells them whether to
-// switch on the station tracking timer and, when the load ended early, why.
+// reports into it (ingest/merge_weather.h). The result tells them whether the
+// load completed (and the station tracking timer goes on) and, when it ended
+// early, how and why.
 // The user hears of the load itself only through the Frontend. The whole load
 // runs in one transaction, so a load that is cut off leaves the previous
 // weather whole; one asked to stop through its CancelToken stops at its next
@@ -61,50 +62,27 @@ struct LoadState {
   StationList station_list;  // the stations of the last completed load
 };
 
-enum class LoadOutcome {
-  kCompleted,  // the weather is in place and the station list rebuilt
-  kDeclined,   // the user answered No; nothing changed
-  kCancelled,  // asked to stop before it committed; nothing changed
-  kRefused,    // another load or download of the folder runs; nothing done
-  kNoWeather,  // no report in the file, or no stored weather to reuse
-  kFileError,  // the old rows could not be deleted (the user was told)
-  kFailed,     // the load could not start, or the database failed in it
-};
-
-// What stopped a load that failed (kFailed, kFileError); each has a reason of
-// its own.
-enum class LoadProblem {
-  kNone,
-  kCannotReadFile,   // the weather file is missing, unreadable or no file
-  kNoDatabase,       // tolmdb.mdb is not in the program folder
-  kDamagedDatabase,  // tolmdb.mdb is there but no usable weather database
-  kReadOnlyFolder,   // new weather cannot be stored: the folder or the
-                     // database cannot be written ("Use Last Weather" needs
-                     // neither)
-  kDatabaseBusy,     // another program holds the database
-  kDiskFull,         // no room for the new weather
-  kDatabaseFailed,   // any other failure of the database
-};
-
-struct LoadResult {
-  LoadOutcome outcome = LoadOutcome::kFailed;
-  bool start_tracking = false;  // switch on the 30-second tracking timer
-  // What failed in the system's words, with what was tried (a path, the
-  // database's message), for kRefused, kFileError and kFailed; for a tool
-  // tip or the console.
-  std::string error;
-  LoadProblem problem = LoadProblem::kNone;
-  // Why the load ended without new weather, in words for the status line:
-  // set for every outcome but kCompleted, kDeclined (a No is its own answer)
-  // and kCancelled.
-  std::string reason;
-  // The Weather table was changed by the file's reports (refilled from a
-  // picked file, merged with a download), whatever came after (a download
-  // then puts its document in place of tolm.txt).
-  bool weather_replaced = false;
-  // What a completed load says beside its outcome: kNoNewerReports for a
-  // download that brought no report newer than the stored ones and so
-  // changed nothing.
+// What a completed load hands back: the weather is in place and the station
+// list rebuilt, and the caller switches on the station tracking timer.
+//
+// A load that ended without new weather fails; its kind says how it ended:
+//   kDeclined    the user answered No; nothing changed, nothing to show
+//   kCancelled   asked to stop before it committed; nothing changed
+//   kBusy        another load or download of the folder runs; nothing done
+//   kNotFound    no report of a known station in the file, or no stored
+//                weather to reuse
+//   kInputOutput the old rows could not be deleted (the user was told)
+//   kFailed      the load could not start (the weather file cannot be read,
+//                the database is missing, damaged, busy, full or cannot be
+//                written), or the database failed in it
+// Its reason says why in words for the status line (empty for kDeclined, a
+// No being its own answer, and kCancelled); its detail, for kBusy,
+// kInputOutput and kFailed, says what failed in the system's words, with
+// what was tried (a path, the database's message), for a tool tip or the
+// console.
+struct LoadedWeather {
+  // kNoNewerReports for a download that brought no report newer than the
+  // stored ones and so changed nothing; empty otherwise.
   std::string note{};
 };
 
@@ -137,8 +115,9 @@ struct LoadEnvironment {
   std::function<std::time_t()> clock{};
 };
 
-LoadResult LoadWeatherFile(const LoadCommand& command, LoadState& state,
-                           const LoadEnvironment& env);
+Result<LoadedWeather> LoadWeatherFile(const LoadCommand& command,
+                                      LoadState& state,
+                                      const LoadEnvironment& env);
 
 // The file a load reads when no downloaded file is given: tolm.txt in the
 // program's folder for a download, the chosen file otherwise.

@@ -195,22 +195,25 @@ WeatherSession::LoadEnd WeatherSession::LoadFile(const LoadCommand& command,
   LoadEnvironment env{setup_.folder, setup_.port, setup_.random};
   env.cancel = &cancel;
   env.clock = setup_.clock;
-  const LoadResult result = LoadWeatherFile(command, load_, env);
+  const Result<LoadedWeather> result = LoadWeatherFile(command, load_, env);
   LoadEnd end;
-  end.start_tracking = result.start_tracking;
+  end.start_tracking = result.ok();
   // A load that ended without new weather says why on the status line, and
   // in the system's own words in its tool tip (where the reason itself stays
   // when the tracking step that follows replaces the line); a No or a stop
   // needs neither.
-  if (!result.reason.empty()) {
-    setup_.port.ShowStatus(result.reason);
-    end.report.tip = result.error.empty() ? result.reason : result.error;
-  } else if (result.outcome == LoadOutcome::kCompleted) {
+  if (!result.error().empty()) {
+    setup_.port.ShowStatus(result.error());
+    end.report.tip = result.detail().empty() ? result.error() : result.detail();
+  } else if (result.ok()) {
     end.report.tip = std::string();
   }
-  end.track = result.outcome != LoadOutcome::kCancelled &&
-              result.outcome != LoadOutcome::kFailed &&
-              result.outcome != LoadOutcome::kRefused;
+  // A load that ended with the folder's weather as it was (a No, no weather
+  // in the file, old rows that could not be deleted) is still followed by a
+  // tracking step; one stopped, refused or failed is not.
+  end.track = result.ok() || (result.kind() != ErrorKind::kCancelled &&
+                              result.kind() != ErrorKind::kFailed &&
+                              result.kind() != ErrorKind::kBusy);
   // Without a station there is no weather to apply: the load's reason stays
   // on the line, and the Closest line names no station.
   if (end.track && load_.station_list.entries.empty()) {
@@ -224,12 +227,12 @@ WeatherSession::LoadEnd WeatherSession::LoadDownload(
     FetchedDocument document, const DownloadCommand& command,
     const CancelToken& cancel) {
   const CancelToken stopped(command.stop.get(), &cancel);
-  const LoadResult loaded =
+  const Result<LoadedWeather> loaded =
       LoadFetchedDocument(document, load_, DownloadEnv(command, &stopped));
   const Result<DownloadedWeather> finished =
       FinishDownload(std::move(document), loaded, setup_.port);
   LoadEnd end;
-  end.start_tracking = loaded.start_tracking;
+  end.start_tracking = loaded.ok();
   end.track = finished.ok();
   end.report.download = true;
   if (finished.ok()) {
@@ -364,7 +367,7 @@ DownloadEnvironment WeatherSession::DownloadEnv(const DownloadCommand& command,
   return env;
 }
 
-LoadResult WeatherSession::Load(const LoadCommand& command) {
+Result<LoadedWeather> WeatherSession::Load(const LoadCommand& command) {
   LoadEnvironment env{setup_.folder, setup_.port, setup_.random};
   env.clock = setup_.clock;
   return LoadWeatherFile(command, load_, env);

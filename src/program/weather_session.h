@@ -111,7 +111,7 @@ class WeatherSession {
 
   // On the calling thread, with no command running: a load alone, and a
   // download alone, without the tracking step.
-  LoadResult Load(const LoadCommand& command);
+  Result<LoadedWeather> Load(const LoadCommand& command);
   Result<DownloadedWeather> Download(const DownloadCommand& command);
 
   // The worker's; read them only while Idle().

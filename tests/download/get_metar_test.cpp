@@ -12,6 +12,7 @@
 #include "core/folder_lock.h"
 #include "core/text_lines.h"
 #include "ingest/temp_weather_db.h"
+#include "testing/failure_kind.h"
 #include "testing/loopback_http_server.h"
 #include "testing/recording_frontend.h"
 #include "testing/scripted_random.h"
@@ -565,10 +566,10 @@ TEST_F(DownloadMetarFileTest,
         DownloadMetarFile(server_.Url("/first.txt"), load_, env_));
   };
   LoadState file_load;
-  const LoadResult loaded =
+  const Result<LoadedWeather> loaded =
       LoadWeatherFile(LoadCommand::ChosenFile(chosen), file_load,
                       LoadEnvironment{temp_.folder(), frontend});
-  EXPECT_EQ(loaded.outcome, LoadOutcome::kDeclined);
+  EXPECT_EQ(FailureKind(loaded), ErrorKind::kDeclined);
   ASSERT_TRUE(during_question);
   EXPECT_EQ(during_question->kind(), ErrorKind::kBusy);
   EXPECT_EQ(during_question->error(), kFolderBusyReason);

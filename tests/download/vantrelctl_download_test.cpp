@@ -20,6 +20,7 @@
 #include "download/get_metar.h"
 #include "ingest/temp_weather_db.h"
 #include "testing/dead_name_server/dead_name_server.h"
+#include "testing/failure_kind.h"
 #include "testing/loopback_http_server.h"
 #include "testing/recording_frontend.h"
 
@@ -174,10 +175,10 @@ TEST_F(VantrelctlDownloadTest, ARunningVantrelctlHoldsTheFolderUntilSigterm) {
   EXPECT_EQ(here.kind(), ErrorKind::kBusy);
   LoadState last;
   frontend_.answers.push_back(true);
-  EXPECT_EQ(LoadWeatherFile(LoadCommand::LastWeather(), last,
-                            LoadEnvironment{temp_.folder(), frontend_})
-                .outcome,
-            LoadOutcome::kRefused);
+  EXPECT_EQ(
+      FailureKind(LoadWeatherFile(LoadCommand::LastWeather(), last,
+                                  LoadEnvironment{temp_.folder(), frontend_})),
+      ErrorKind::kBusy);
   EXPECT_EQ(server_.requests(), 2) << "nothing fetched here meanwhile";
 
   ASSERT_EQ(kill(child_, SIGTERM), 0);

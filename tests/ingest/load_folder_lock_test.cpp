@@ -11,6 +11,7 @@
 #include "core/text_lines.h"
 #include "ingest/load_weather_file.h"
 #include "ingest/temp_weather_db.h"
+#include "testing/failure_kind.h"
 #include "testing/recording_frontend.h"
 #include "testing/scripted_random.h"
 #include "weatherdb/sqlite.h"
@@ -33,8 +34,9 @@ class LoadFolderLockTest : public ::testing::Test {
                        {"EGLL", 25, true, "5129N", "00027W"}});
   }
 
-  LoadResult Load(const LoadCommand& command, const FolderLock* held = nullptr,
-                  fs::path downloaded = {}) {
+  Result<LoadedWeather> Load(const LoadCommand& command,
+                             const FolderLock* held = nullptr,
+                             fs::path downloaded = {}) {
     LoadEnvironment env{temp_.folder(), frontend_, &random_};
     env.folder_lock = held;
     env.downloaded_file = std::move(downloaded);
@@ -59,12 +61,10 @@ TEST_F(LoadFolderLockTest,
   ASSERT_TRUE(held.ok());
   for (const bool use_last : {false, true}) {
     frontend_.answers = {true};
-    const LoadResult result = Load(use_last ? LoadCommand::LastWeather()
-                                            : LoadCommand::ChosenFile(file));
-    EXPECT_EQ(result.outcome, LoadOutcome::kRefused);
-    EXPECT_EQ(result.error, kFolderBusyReason);
-    EXPECT_FALSE(result.weather_replaced);
-    EXPECT_FALSE(result.start_tracking);
+    const Result<LoadedWeather> result = Load(
+        use_last ? LoadCommand::LastWeather() : LoadCommand::ChosenFile(file));
+    EXPECT_EQ(FailureKind(result), ErrorKind::kBusy);
+    EXPECT_EQ(result.detail(), kFolderBusyReason);
     EXPECT_TRUE(frontend_.questions.empty()) << "refused before asking";
     EXPECT_EQ(frontend_.LastStatus(),
               "Another load or download of this program folder is running; "
@@ -88,10 +88,10 @@ TEST_F(LoadFolderLockTest, ALoadHoldsTheFolderOnlyWhileItRuns) {
   frontend.folder = temp_.folder();
   frontend.answers = {true};
   LoadState state;
-  const LoadResult result =
+  const Result<LoadedWeather> result =
       LoadWeatherFile(LoadCommand::ChosenFile(file), state,
                       LoadEnvironment{temp_.folder(), frontend});
-  EXPECT_EQ(result.outcome, LoadOutcome::kCompleted);
+  EXPECT_TRUE(result.ok());
   EXPECT_FALSE(frontend.free_while_asked);
   EXPECT_TRUE(FolderLock::TryTake(temp_.folder()).ok());
 }
@@ -104,10 +104,9 @@ TEST_F(LoadFolderLockTest, ADownloadLoadReadsTheFileItIsHandedUnderItsLock) {
   Write(temp_.folder() / "tolm.txt", "the previous document\r\n");
   const Result<FolderLock> held = FolderLock::TryTake(temp_.folder());
   ASSERT_TRUE(held.ok());
-  const LoadResult result =
+  const Result<LoadedWeather> result =
       Load(LoadCommand::Downloaded(), &held.value(), part);
-  EXPECT_EQ(result.outcome, LoadOutcome::kCompleted) << result.error;
-  EXPECT_TRUE(result.weather_replaced);
+  EXPECT_TRUE(result.ok()) << result.detail();
   EXPECT_EQ(temp_.WeatherRows(), 2);
   EXPECT_EQ(ReadWholeFile(temp_.folder() / "tolm.txt").value_or(""),
             "the previous document\r\n");
@@ -120,7 +119,7 @@ TEST_F(LoadFolderLockTest, TheStepBeforeTheCommitDecidesWhetherItCommits) {
   const fs::path file = temp_.folder() / "chosen.txt";
   Write(file, "KATL 161152Z 18010KT 10SM FEW050 SCT250 22/10 A2992\r\n");
   const LoadCommand command = LoadCommand::Downloaded();
-  ASSERT_EQ(Load(command, nullptr, file).outcome, LoadOutcome::kCompleted);
+  ASSERT_TRUE(Load(command, nullptr, file).ok());
   Write(file, kReports);
   std::optional<Database> reader;
   std::optional<Statement> reading;
@@ -148,43 +147,43 @@ TEST_F(LoadFolderLockTest, TheStepBeforeTheCommitDecidesWhetherItCommits) {
     env.downloaded_file = file;
     env.before_commit = c.step;
     LoadState state;
-    const LoadResult result = LoadWeatherFile(command, state, env);
+    const Result<LoadedWeather> result = LoadWeatherFile(command, state, env);
     reading.reset();
     reader.reset();
-    EXPECT_EQ(result.outcome, LoadOutcome::kFailed) << c.name;
-    EXPECT_EQ(result.reason.rfind(c.reason_start, 0), 0u)
-        << c.name << ": " << result.reason;
-    EXPECT_FALSE(result.weather_replaced) << c.name;
+    EXPECT_EQ(FailureKind(result), ErrorKind::kFailed) << c.name;
+    EXPECT_EQ(result.error().rfind(c.reason_start, 0), 0u)
+        << c.name << ": " << result.error();
     EXPECT_EQ(temp_.WeatherRows(), 1) << c.name;
   }
 }
 
-TEST_F(LoadFolderLockTest, WeatherReplacedSaysWhetherTheTableWasCommitted) {
+TEST_F(LoadFolderLockTest, OnlyALoadThatCompletesChangesTheWeather) {
   const fs::path file = temp_.folder() / "chosen.txt";
   const struct {
     const char* text;
     bool from_download;
-    LoadOutcome outcome;
-    bool replaced;
+    std::optional<ErrorKind> outcome;
   } cases[] = {
-      {kReports, false, LoadOutcome::kCompleted, true},
-      {kReports, true, LoadOutcome::kCompleted, true},
+      {kReports, false, std::nullopt},
+      {kReports, true, std::nullopt},
       // A file without a report of a known station rolls back, whether the
       // user confirmed it or it was downloaded.
-      {"no report here\r\n", false, LoadOutcome::kNoWeather, false},
-      {"no report here\r\n", true, LoadOutcome::kNoWeather, false},
+      {"no report here\r\n", false, ErrorKind::kNotFound},
+      {"no report here\r\n", true, ErrorKind::kNotFound},
       {"ZZZZ 161151Z 31015KT 10SM CLR 08/M04 A3012\r\n", false,
-       LoadOutcome::kNoWeather, false},
+       ErrorKind::kNotFound},
   };
   for (const auto& c : cases) {
     Write(file, c.text);
     frontend_.answers = {true};
-    const LoadResult result =
+    const Result<LoadedWeather> result =
         Load(c.from_download ? LoadCommand::Downloaded()
                              : LoadCommand::ChosenFile(file),
              nullptr, file);
-    EXPECT_EQ(result.outcome, c.outcome) << c.text << c.from_download;
-    EXPECT_EQ(result.weather_replaced, c.replaced) << c.text << c.from_download;
+    EXPECT_EQ(FailureKind(result), c.outcome) << c.text << c.from_download;
+    // The two reports of the first load stay: a load that ends early rolls
+    // back, and the download brings nothing newer.
+    EXPECT_EQ(temp_.WeatherRows(), 2) << c.text << c.from_download;
   }
 }
 

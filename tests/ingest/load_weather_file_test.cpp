@@ -14,6 +14,7 @@
 
 #include "core/text_lines.h"
 #include "ingest/temp_weather_db.h"
+#include "testing/failure_kind.h"
 #include "testing/folder_snapshot.h"
 #include "testing/numbered.h"
 #include "testing/recording_frontend.h"
@@ -75,15 +76,15 @@ class LoadWeatherFileTest : public ::testing::Test {
     file_ = temp_.folder() / "metar.txt";
   }
 
-  LoadResult Load(const LoadCommand& command, LoadState& state,
-                  RecordingFrontend& frontend) {
+  Result<LoadedWeather> Load(const LoadCommand& command, LoadState& state,
+                             RecordingFrontend& frontend) {
     return LoadWeatherFile(command, state,
                            LoadEnvironment{temp_.folder(), frontend, &random_});
   }
 
   // Loads `text` from file_, answering Yes.
-  LoadResult LoadText(LoadState& state, std::string_view text,
-                      RecordingFrontend& frontend) {
+  Result<LoadedWeather> LoadText(LoadState& state, std::string_view text,
+                                 RecordingFrontend& frontend) {
     WriteFile(file_, text);
     frontend.answers.push_back(true);
     return Load(LoadCommand::ChosenFile(file_), state, frontend);
@@ -116,9 +117,8 @@ class LoadWeatherFileTest : public ::testing::Test {
 TEST_F(LoadWeatherFileTest, LoadsAnLfFileEndToEnd) {
   LoadState state;
   RecordingFrontend frontend;
-  const LoadResult result = LoadText(state, kMetarFile, frontend);
-  EXPECT_EQ(result.outcome, LoadOutcome::kCompleted) << result.error;
-  EXPECT_TRUE(result.start_tracking);
+  const Result<LoadedWeather> result = LoadText(state, kMetarFile, frontend);
+  EXPECT_TRUE(result.ok()) << result.detail();
   EXPECT_EQ(frontend.questions, std::vector<std::string>{kModifyQuestion});
   EXPECT_TRUE(frontend.messages.empty());
   EXPECT_EQ(frontend.LastStatus(), "Done Processing 3 stations.");
@@ -145,17 +145,15 @@ TEST_F(LoadWeatherFileTest, UseLastWeatherRebuildsTheListAfterARestart) {
   {
     LoadState first_run;
     RecordingFrontend frontend;
-    ASSERT_EQ(LoadText(first_run, kMetarFile, frontend).outcome,
-              LoadOutcome::kCompleted);
+    ASSERT_TRUE(LoadText(first_run, kMetarFile, frontend).ok());
   }
   const std::vector<StoredWeather> stored = Weather();
   LoadState restarted;
   RecordingFrontend frontend;
   frontend.answers.push_back(true);
-  const LoadResult result =
+  const Result<LoadedWeather> result =
       Load(LoadCommand::LastWeather(), restarted, frontend);
-  EXPECT_EQ(result.outcome, LoadOutcome::kCompleted) << result.error;
-  EXPECT_TRUE(result.start_tracking);
+  EXPECT_TRUE(result.ok()) << result.detail();
   EXPECT_EQ(frontend.questions, std::vector<std::string>{kReuseQuestion});
   EXPECT_EQ(frontend.LastStatus(), "Loading Weather.");
   EXPECT_EQ(Weather(), stored) << "the stored rows are used as they are";
@@ -167,9 +165,9 @@ TEST_F(LoadWeatherFileTest, UseLastWeatherWithNothingStoredSaysSo) {
   LoadState state;
   RecordingFrontend frontend;
   frontend.answers.push_back(true);
-  const LoadResult result = Load(LoadCommand::LastWeather(), state, frontend);
-  EXPECT_EQ(result.outcome, LoadOutcome::kNoWeather);
-  EXPECT_FALSE(result.start_tracking);
+  const Result<LoadedWeather> result =
+      Load(LoadCommand::LastWeather(), state, frontend);
+  EXPECT_EQ(FailureKind(result), ErrorKind::kNotFound);
   ASSERT_EQ(frontend.messages.size(), 1u);
   EXPECT_EQ(frontend.messages[0].title, "Vantrel");
   EXPECT_EQ(frontend.messages[0].text.rfind(kNoWeatherStart, 0), 0u);
@@ -178,17 +176,15 @@ TEST_F(LoadWeatherFileTest, UseLastWeatherWithNothingStoredSaysSo) {
 TEST_F(LoadWeatherFileTest, AnsweringNoLeavesTheWeatherAndTheFile) {
   LoadState state;
   RecordingFrontend first;
-  ASSERT_EQ(LoadText(state, kMetarFile, first).outcome,
-            LoadOutcome::kCompleted);
+  ASSERT_TRUE(LoadText(state, kMetarFile, first).ok());
   const std::vector<StoredWeather> stored = Weather();
 
   WriteFile(file_, "KJFK 161151Z 31015KT 10SM CLR 08/M04 A3012\n");
   RecordingFrontend frontend;
   frontend.answers.push_back(false);
-  const LoadResult result =
+  const Result<LoadedWeather> result =
       Load(LoadCommand::ChosenFile(file_), state, frontend);
-  EXPECT_EQ(result.outcome, LoadOutcome::kDeclined);
-  EXPECT_FALSE(result.start_tracking);
+  EXPECT_EQ(FailureKind(result), ErrorKind::kDeclined);
   EXPECT_EQ(Weather(), stored);
   EXPECT_EQ(state.station_list.entries.size(), 3u);
   EXPECT_EQ(ReadFile(file_), "KJFK 161151Z 31015KT 10SM CLR 08/M04 A3012\n");
@@ -200,18 +196,15 @@ TEST_F(LoadWeatherFileTest, AnsweringNoLeavesTheWeatherAndTheFile) {
 TEST_F(LoadWeatherFileTest, AConfirmedFileWithoutAKnownStationChangesNothing) {
   LoadState state;
   RecordingFrontend first;
-  ASSERT_EQ(LoadText(state, kMetarFile, first).outcome,
-            LoadOutcome::kCompleted);
+  ASSERT_TRUE(LoadText(state, kMetarFile, first).ok());
   const std::vector<StoredWeather> stored = Weather();
 
   for (const char* text :
        {"", "ZZZZ 161151Z 31015KT 10SM CLR 08/M04 A3012\r\n"}) {
     RecordingFrontend frontend;
-    const LoadResult result = LoadText(state, text, frontend);
-    EXPECT_EQ(result.outcome, LoadOutcome::kNoWeather) << text;
-    EXPECT_FALSE(result.start_tracking);
-    EXPECT_FALSE(result.weather_replaced);
-    EXPECT_EQ(result.reason,
+    const Result<LoadedWeather> result = LoadText(state, text, frontend);
+    EXPECT_EQ(FailureKind(result), ErrorKind::kNotFound) << text;
+    EXPECT_EQ(result.error(),
               "No weather was loaded: the file holds no weather report of a "
               "known station; the weather stays as it was.");
     EXPECT_EQ(Weather(), stored) << text;
@@ -227,18 +220,16 @@ TEST_F(LoadWeatherFileTest, ADownloadAsksNothingAndTellsNothing) {
   LoadState state;
   const LoadCommand download = LoadCommand::Downloaded();
   RecordingFrontend frontend;
-  const LoadResult missing = Load(download, state, frontend);
-  EXPECT_EQ(missing.outcome, LoadOutcome::kFailed) << "no tolm.txt";
-  EXPECT_EQ(missing.problem, LoadProblem::kCannotReadFile);
-  EXPECT_EQ(missing.reason,
+  const Result<LoadedWeather> missing = Load(download, state, frontend);
+  EXPECT_EQ(FailureKind(missing), ErrorKind::kFailed) << "no tolm.txt";
+  EXPECT_EQ(missing.error(),
             "Cannot read the weather file tolm.txt: No such file or "
             "directory.");
   WriteFile(temp_.folder() / "tolm.txt", "no reports here\n");
-  EXPECT_EQ(Load(download, state, frontend).outcome, LoadOutcome::kNoWeather);
+  EXPECT_EQ(FailureKind(Load(download, state, frontend)), ErrorKind::kNotFound);
   WriteFile(temp_.folder() / "tolm.txt", kMetarFile);
-  const LoadResult result = Load(download, state, frontend);
-  EXPECT_EQ(result.outcome, LoadOutcome::kCompleted);
-  EXPECT_TRUE(result.start_tracking);
+  const Result<LoadedWeather> result = Load(download, state, frontend);
+  EXPECT_TRUE(result.ok());
   EXPECT_TRUE(frontend.questions.empty());
   EXPECT_TRUE(frontend.messages.empty());
   EXPECT_EQ(Weather().size(), 3u);
@@ -249,14 +240,13 @@ TEST_F(LoadWeatherFileTest, ADownloadWithoutReportsKeepsThePreviousWeather) {
   const LoadCommand download = LoadCommand::Downloaded();
   RecordingFrontend frontend;
   WriteFile(temp_.folder() / "tolm.txt", kMetarFile);
-  ASSERT_EQ(Load(download, state, frontend).outcome, LoadOutcome::kCompleted);
+  ASSERT_TRUE(Load(download, state, frontend).ok());
   const std::vector<StoredWeather> before = Weather();
   for (const char* page :
        {"<html><body>Service unavailable</body></html>\r\n", ""}) {
     WriteFile(temp_.folder() / "tolm.txt", page);
-    const LoadResult result = Load(download, state, frontend);
-    EXPECT_EQ(result.outcome, LoadOutcome::kNoWeather);
-    EXPECT_FALSE(result.start_tracking);
+    const Result<LoadedWeather> result = Load(download, state, frontend);
+    EXPECT_EQ(FailureKind(result), ErrorKind::kNotFound);
     EXPECT_EQ(Weather(), before) << "after \"" << page << "\"";
     EXPECT_EQ(state.station_list.entries.size(), 3u);
   }
@@ -269,15 +259,13 @@ TEST_F(LoadWeatherFileTest, AMissingFileEndsTheLoadWithItsReason) {
       LoadCommand::ChosenFile(temp_.folder() / "no-such-file.txt");
   RecordingFrontend frontend;
   frontend.answers.push_back(true);
-  const LoadResult result = Load(command, state, frontend);
-  EXPECT_EQ(result.outcome, LoadOutcome::kFailed);
-  EXPECT_FALSE(result.start_tracking);
-  EXPECT_EQ(result.problem, LoadProblem::kCannotReadFile);
-  EXPECT_EQ(result.reason,
+  const Result<LoadedWeather> result = Load(command, state, frontend);
+  EXPECT_EQ(FailureKind(result), ErrorKind::kFailed);
+  EXPECT_EQ(result.error(),
             "Cannot read the weather file no-such-file.txt: No such file or "
             "directory.");
-  EXPECT_EQ(result.error, "cannot read " + command.WeatherFileName.string() +
-                              ": No such file or directory");
+  EXPECT_EQ(result.detail(), "cannot read " + command.WeatherFileName.string() +
+                                 ": No such file or directory");
   EXPECT_TRUE(frontend.questions.empty());
   EXPECT_TRUE(frontend.messages.empty());
 }
@@ -285,17 +273,16 @@ TEST_F(LoadWeatherFileTest, AMissingFileEndsTheLoadWithItsReason) {
 TEST_F(LoadWeatherFileTest, ADeviceIsRefusedBeforeTheQuestion) {
   LoadState state;
   RecordingFrontend first;
-  ASSERT_EQ(LoadText(state, kMetarFile, first).outcome,
-            LoadOutcome::kCompleted);
+  ASSERT_TRUE(LoadText(state, kMetarFile, first).ok());
   const std::vector<StoredWeather> stored = Weather();
 
   RecordingFrontend frontend;
   frontend.answers.push_back(true);
-  const LoadResult result =
+  const Result<LoadedWeather> result =
       Load(LoadCommand::ChosenFile("/dev/null"), state, frontend);
-  EXPECT_EQ(result.outcome, LoadOutcome::kFailed);
-  EXPECT_EQ(result.problem, LoadProblem::kCannotReadFile);
-  EXPECT_EQ(result.error, "cannot read /dev/null: it is a device, not a file");
+  EXPECT_EQ(FailureKind(result), ErrorKind::kFailed);
+  EXPECT_EQ(result.detail(),
+            "cannot read /dev/null: it is a device, not a file");
   EXPECT_TRUE(frontend.questions.empty());
   EXPECT_EQ(Weather(), stored);
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
@@ -304,8 +291,7 @@ TEST_F(LoadWeatherFileTest, ADeviceIsRefusedBeforeTheQuestion) {
 TEST_F(LoadWeatherFileTest, OldRowsThatCannotBeDeletedEndTheLoadWithAMessage) {
   LoadState state;
   RecordingFrontend first;
-  ASSERT_EQ(LoadText(state, kMetarFile, first).outcome,
-            LoadOutcome::kCompleted);
+  ASSERT_TRUE(LoadText(state, kMetarFile, first).ok());
   const std::vector<StoredWeather> stored = Weather();
   {
     Database db(temp_.database());
@@ -314,9 +300,8 @@ TEST_F(LoadWeatherFileTest, OldRowsThatCannotBeDeletedEndTheLoadWithAMessage) {
         "BEGIN SELECT RAISE(ABORT, 'the rows are locked'); END");
   }
   RecordingFrontend frontend;
-  const LoadResult result = LoadText(state, kMetarFile, frontend);
-  EXPECT_EQ(result.outcome, LoadOutcome::kFileError);
-  EXPECT_FALSE(result.start_tracking);
+  const Result<LoadedWeather> result = LoadText(state, kMetarFile, frontend);
+  EXPECT_EQ(FailureKind(result), ErrorKind::kInputOutput);
   ASSERT_EQ(frontend.messages.size(), 1u);
   EXPECT_EQ(frontend.messages[0].title,
             "Weather File " + file_.string() + "  -- ERROR");
@@ -358,18 +343,16 @@ TEST_F(LoadWeatherFileTest, ACancelledLoadStopsAtItsNextProgressPoint) {
     const char* name;
     bool use_last;
     const char* cancel_after;  // nullptr: cancelled before it starts
-    LoadOutcome outcome;
+    std::optional<ErrorKind> outcome;
     bool new_weather;
   };
   const Case cases[] = {
-      {"before it starts", false, nullptr, LoadOutcome::kCancelled, false},
-      {"first pass", false, "", LoadOutcome::kCancelled, false},
-      {"second pass", false, "Processing", LoadOutcome::kCancelled, false},
+      {"before it starts", false, nullptr, ErrorKind::kCancelled, false},
+      {"first pass", false, "", ErrorKind::kCancelled, false},
+      {"second pass", false, "Processing", ErrorKind::kCancelled, false},
       // Committed: the list always follows the new weather.
-      {"station list", false, "Loading Weather.", LoadOutcome::kCompleted,
-       true},
-      {"last weather", true, "Loading Weather.", LoadOutcome::kCancelled,
-       false},
+      {"station list", false, "Loading Weather.", std::nullopt, true},
+      {"last weather", true, "Loading Weather.", ErrorKind::kCancelled, false},
   };
   const std::string second_file =
       "K\";X 161151Z 31015KT 10SM CLR 08/M04 A3012\n"
@@ -378,8 +361,7 @@ TEST_F(LoadWeatherFileTest, ACancelledLoadStopsAtItsNextProgressPoint) {
     SCOPED_TRACE(c.name);
     LoadState state;
     RecordingFrontend first;
-    ASSERT_EQ(LoadText(state, kMetarFile, first).outcome,
-              LoadOutcome::kCompleted);
+    ASSERT_TRUE(LoadText(state, kMetarFile, first).ok());
     const std::vector<StoredWeather> stored = Weather();
     const std::vector<std::string> listed = Ids(state.station_list);
 
@@ -390,13 +372,13 @@ TEST_F(LoadWeatherFileTest, ACancelledLoadStopsAtItsNextProgressPoint) {
     WriteFile(file_, second_file);
     LoadEnvironment env{temp_.folder(), frontend, &random_};
     env.cancel = &cancel;
-    const LoadResult result =
+    const Result<LoadedWeather> result =
         LoadWeatherFile(c.use_last ? LoadCommand::LastWeather()
                                    : LoadCommand::ChosenFile(file_),
                         state, env);
 
-    EXPECT_EQ(result.outcome, c.outcome) << result.error;
-    EXPECT_EQ(result.start_tracking, c.new_weather);
+    EXPECT_EQ(FailureKind(result), c.outcome) << result.detail();
+    EXPECT_EQ(result.ok(), c.new_weather);
     EXPECT_TRUE(frontend.messages.empty());
     EXPECT_EQ(frontend.questions.size(), c.cancel_after ? 1u : 0u);
     if (c.new_weather) {
@@ -435,8 +417,7 @@ class ReadingFrontend : public RecordingFrontend {
 TEST_F(LoadWeatherFileTest, OtherConnectionsReadThePreviousWeatherMeanwhile) {
   LoadState state;
   RecordingFrontend first;
-  ASSERT_EQ(LoadText(state, kMetarFile, first).outcome,
-            LoadOutcome::kCompleted);
+  ASSERT_TRUE(LoadText(state, kMetarFile, first).ok());
   std::string many;
   for (int i = 0; i < 250; ++i) {
     many += testing::Numbered("K", 100 + i) + " 161151Z 31015KT 10SM 08/M04\n";
@@ -444,10 +425,10 @@ TEST_F(LoadWeatherFileTest, OtherConnectionsReadThePreviousWeatherMeanwhile) {
   WriteFile(file_, many);
   ReadingFrontend frontend(temp_.database());
   frontend.answers.push_back(true);
-  const LoadResult result =
+  const Result<LoadedWeather> result =
       LoadWeatherFile(LoadCommand::ChosenFile(file_), state,
                       LoadEnvironment{temp_.folder(), frontend, &random_});
-  EXPECT_EQ(result.outcome, LoadOutcome::kNoWeather)
+  EXPECT_EQ(FailureKind(result), ErrorKind::kNotFound)
       << "none of these stations is in Stations";
   ASSERT_GT(frontend.rows_seen.size(), 250u);
   for (const int64_t rows : frontend.rows_seen) EXPECT_EQ(rows, 3);
@@ -466,8 +447,7 @@ class DyingFrontend : public RecordingFrontend {
 TEST_F(LoadWeatherFileTest, AProcessKilledMidLoadLeavesThePreviousWeather) {
   LoadState state;
   RecordingFrontend first;
-  ASSERT_EQ(LoadText(state, kMetarFile, first).outcome,
-            LoadOutcome::kCompleted);
+  ASSERT_TRUE(LoadText(state, kMetarFile, first).ok());
   const std::vector<StoredWeather> stored = Weather();
 
   std::string many;
@@ -479,8 +459,9 @@ TEST_F(LoadWeatherFileTest, AProcessKilledMidLoadLeavesThePreviousWeather) {
       {
         DyingFrontend frontend;
         frontend.answers.push_back(true);
-        LoadWeatherFile(LoadCommand::ChosenFile(file_), state,
-                        LoadEnvironment{temp_.folder(), frontend, &random_});
+        static_cast<void>(LoadWeatherFile(
+            LoadCommand::ChosenFile(file_), state,
+            LoadEnvironment{temp_.folder(), frontend, &random_}));
       },
       ::testing::ExitedWithCode(3), "");
   EXPECT_EQ(Weather(), stored);
@@ -510,8 +491,7 @@ TEST_F(LoadWeatherFileTest, ALoadLeavesTheDatabaseAloneInItsFolder) {
   ASSERT_EQ(JournalMode(temp_.database()), "wal");
   LoadState state;
   RecordingFrontend frontend;
-  ASSERT_EQ(LoadText(state, kMetarFile, frontend).outcome,
-            LoadOutcome::kCompleted);
+  ASSERT_TRUE(LoadText(state, kMetarFile, frontend).ok());
   EXPECT_EQ(JournalMode(temp_.database()), "delete");
   for (const char* beside : {"-wal", "-shm", "-journal"}) {
     EXPECT_FALSE(fs::exists(temp_.database().string() + beside)) << beside;
@@ -566,13 +546,13 @@ TEST_P(MetarFileTest, LoadsTheReportsAndLeavesTheFileAsItWas) {
   for (const bool answer : {false, true}) {
     RecordingFrontend frontend;
     frontend.answers.push_back(answer);
-    const LoadResult result =
+    const Result<LoadedWeather> result =
         Load(LoadCommand::ChosenFile(file_), state, frontend);
-    EXPECT_EQ(result.outcome, !answer ? LoadOutcome::kDeclined
-                              : GetParam().ids.empty()
-                                  ? LoadOutcome::kNoWeather
-                                  : LoadOutcome::kCompleted)
-        << result.error;
+    const std::optional<ErrorKind> expected =
+        !answer                  ? std::optional(ErrorKind::kDeclined)
+        : GetParam().ids.empty() ? std::optional(ErrorKind::kNotFound)
+                                 : std::nullopt;
+    EXPECT_EQ(FailureKind(result), expected) << result.detail();
     testing::FolderSnapshot after = testing::SnapshotOf(temp_.folder());
     after.erase(kDatabaseFileName);
     EXPECT_EQ(after, before) << "answered " << (answer ? "Yes" : "No");
@@ -650,7 +630,6 @@ namespace {
 struct DamagedFolderCase {
   const char* name;
   std::function<void(const fs::path& database)> damage;
-  LoadProblem problem;
   const char* reason;
 };
 
@@ -678,16 +657,16 @@ TEST_P(DamagedFolderTest, EveryLoadSaysWhyAndChangesNothing) {
                                     LoadCommand::Downloaded()};
     RecordingFrontend frontend;
     frontend.answers.push_back(true);
-    const LoadResult result = Load(commands[command], state, frontend);
+    const Result<LoadedWeather> result =
+        Load(commands[command], state, frontend);
     SCOPED_TRACE(command == 0   ? "Use Last Weather"
                  : command == 1 ? "Load Metar File"
                                 : "download");
-    EXPECT_EQ(result.outcome, LoadOutcome::kFailed);
-    EXPECT_EQ(result.problem, GetParam().problem);
-    EXPECT_EQ(result.reason, GetParam().reason);
-    EXPECT_NE(result.error.find(temp_.database().string()), std::string::npos)
-        << result.error;
-    EXPECT_FALSE(result.start_tracking);
+    EXPECT_EQ(FailureKind(result), ErrorKind::kFailed);
+    EXPECT_EQ(result.error(), GetParam().reason);
+    EXPECT_NE(result.detail().find(temp_.database().string()),
+              std::string::npos)
+        << result.detail();
     EXPECT_TRUE(frontend.questions.empty());
     EXPECT_TRUE(frontend.messages.empty());
     EXPECT_EQ(testing::SnapshotOf(temp_.folder()), before);
@@ -702,51 +681,51 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DamagedFolderCase{
             "NoDatabase", [](const fs::path& db) { fs::remove(db); },
-            LoadProblem::kNoDatabase,
             "No weather database: tolmdb.mdb is missing from the program "
             "folder."},
         DamagedFolderCase{"TruncatedDatabase",
                           [](const fs::path& db) { Truncate(db, 4096); },
-                          LoadProblem::kDamagedDatabase, kDamagedReason},
+                          kDamagedReason},
         DamagedFolderCase{"EmptyDatabase",
                           [](const fs::path& db) { Truncate(db, 0); },
-                          LoadProblem::kDamagedDatabase, kDamagedReason},
+                          kDamagedReason},
         DamagedFolderCase{
             "NotADatabase",
             [](const fs::path& db) { WriteFile(db, std::string(8192, 'x')); },
-            LoadProblem::kDamagedDatabase, kDamagedReason},
+            kDamagedReason},
         DamagedFolderCase{"FolderAsDatabase",
                           [](const fs::path& db) {
                             fs::remove(db);
                             fs::create_directory(db);
                           },
-                          LoadProblem::kDamagedDatabase, kDamagedReason},
+                          kDamagedReason},
         DamagedFolderCase{"PipeAsDatabase",
                           [](const fs::path& db) {
                             fs::remove(db);
                             ASSERT_EQ(::mkfifo(db.c_str(), 0644), 0);
                           },
-                          LoadProblem::kDamagedDatabase, kDamagedReason}),
+                          kDamagedReason}),
     [](const ::testing::TestParamInfo<DamagedFolderCase>& info) {
       return info.param.name;
     });
 
 // What a load did, in one line the child of a read-only test can hand back.
-std::string Summary(const LoadResult& result, const LoadState& state,
+std::string Summary(const Result<LoadedWeather>& result, const LoadState& state,
                     const RecordingFrontend& frontend) {
-  return "outcome " + std::to_string(static_cast<int>(result.outcome)) +
-         ", problem " + std::to_string(static_cast<int>(result.problem)) +
+  return (result.ok()
+              ? std::string("completed")
+              : "kind " + std::to_string(static_cast<int>(result.kind()))) +
          ", " + std::to_string(state.station_list.entries.size()) +
          " stations, " + std::to_string(frontend.questions.size()) +
-         " questions: " + result.reason;
+         " questions: " + result.error();
 }
 
-std::string Summary(LoadOutcome outcome, LoadProblem problem, size_t stations,
+std::string Summary(std::optional<ErrorKind> failure, size_t stations,
                     size_t questions, std::string_view reason) {
-  return "outcome " + std::to_string(static_cast<int>(outcome)) + ", problem " +
-         std::to_string(static_cast<int>(problem)) + ", " +
-         std::to_string(stations) + " stations, " + std::to_string(questions) +
-         " questions: " + std::string(reason);
+  return (failure ? "kind " + std::to_string(static_cast<int>(*failure))
+                  : std::string("completed")) +
+         ", " + std::to_string(stations) + " stations, " +
+         std::to_string(questions) + " questions: " + std::string(reason);
 }
 
 // A program folder that cannot be written still flies on the weather stored
@@ -760,8 +739,7 @@ TEST_P(ReadOnlyFolderTest, UseLastWeatherFliesAndALoadSaysWhyNot) {
   {
     LoadState state;
     RecordingFrontend frontend;
-    ASSERT_EQ(LoadText(state, kMetarFile, frontend).outcome,
-              LoadOutcome::kCompleted);
+    ASSERT_TRUE(LoadText(state, kMetarFile, frontend).ok());
   }
   if (GetParam()) {
     Database db(temp_.database());
@@ -781,18 +759,18 @@ TEST_P(ReadOnlyFolderTest, UseLastWeatherFliesAndALoadSaysWhyNot) {
       LoadState state;
       RecordingFrontend frontend;
       frontend.answers.push_back(true);
-      const LoadResult result = Load(use_last ? LoadCommand::LastWeather()
-                                              : LoadCommand::ChosenFile(file_),
-                                     state, frontend);
+      const Result<LoadedWeather> result =
+          Load(use_last ? LoadCommand::LastWeather()
+                        : LoadCommand::ChosenFile(file_),
+               state, frontend);
       return Summary(result, state, frontend);
     };
   };
   const Result<std::string> last = testing::RunUnprivileged(load(true));
   if (!last.ok()) GTEST_SKIP() << last.error();
-  EXPECT_EQ(last.value(),
-            Summary(LoadOutcome::kCompleted, LoadProblem::kNone, 3, 1, ""));
+  EXPECT_EQ(last.value(), Summary(std::nullopt, 3, 1, ""));
   EXPECT_EQ(testing::RunUnprivileged(load(false)).value_or("(not run)"),
-            Summary(LoadOutcome::kFailed, LoadProblem::kReadOnlyFolder, 0, 0,
+            Summary(ErrorKind::kFailed, 0, 0,
                     "The program folder is read-only: new weather cannot be "
                     "stored there."));
   EXPECT_EQ(testing::SnapshotOf(temp_.folder()), before);

@@ -50,7 +50,7 @@ class MergeFixture : public ::testing::Test {
                        {"KEEE", 50, true, "3400N", "09400W"}});
   }
 
-  LoadResult Load(bool from_download, const std::string& text) {
+  Result<LoadedWeather> Load(bool from_download, const std::string& text) {
     const std::filesystem::path file =
         temp_.folder() / (from_download ? "tolm.txt" : "picked.txt");
     std::ofstream(file, std::ios::binary) << text;
@@ -100,13 +100,12 @@ using PickedFileTest = MergeFixture;
 
 TEST_P(MergeWeatherTest, NewerReportsReplaceAndOldStationsGo) {
   const MergeCase& c = GetParam();
-  ASSERT_EQ(Load(false, kStored).outcome, LoadOutcome::kCompleted);
+  ASSERT_TRUE(Load(false, kStored).ok());
   const std::map<std::string, std::string> before = Rows();
 
-  const LoadResult result = Load(true, c.document);
-  EXPECT_EQ(result.outcome, LoadOutcome::kCompleted) << result.reason;
-  EXPECT_EQ(result.weather_replaced, !c.no_newer);
-  EXPECT_EQ(result.note, c.no_newer ? kNoNewerReports : "");
+  const Result<LoadedWeather> result = Load(true, c.document);
+  EXPECT_TRUE(result.ok()) << result.error();
+  EXPECT_EQ(result.value().note, c.no_newer ? kNoNewerReports : "");
   EXPECT_EQ(Times(), c.times);
   // A row the document did not bring is the stored one, not derived again.
   const std::map<std::string, std::string> after = Rows();
@@ -184,9 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A file the pilot picks replaces the weather whole, older or not.
 TEST_F(PickedFileTest, ReplacesTheWeatherWhole) {
-  ASSERT_EQ(Load(false, kStored).outcome, LoadOutcome::kCompleted);
-  ASSERT_EQ(Load(false, Report("KAAA", "191100Z")).outcome,
-            LoadOutcome::kCompleted);
+  ASSERT_TRUE(Load(false, kStored).ok());
+  ASSERT_TRUE(Load(false, Report("KAAA", "191100Z")).ok());
   EXPECT_EQ(Times(), (std::map<std::string, std::string>{{"KAAA", "1100Z"}}));
 }
 

@@ -256,10 +256,9 @@ TEST_F(WeatherSessionTest, TheLastWeatherStoredElsewhereIsApplied) {
   ASSERT_TRUE(session_.LoadWeather(FileOf(22)));
   ASSERT_TRUE(WaitIdle());
   LoadState elsewhere;
-  ASSERT_EQ(LoadWeatherFile(FileOf(30), elsewhere,
-                            LoadEnvironment{temp_.folder(), port_})
-                .outcome,
-            LoadOutcome::kCompleted);
+  ASSERT_TRUE(LoadWeatherFile(FileOf(30), elsewhere,
+                              LoadEnvironment{temp_.folder(), port_})
+                  .ok());
   ASSERT_TRUE(session_.LoadWeather(LoadCommand::LastWeather()));
   ASSERT_TRUE(WaitIdle());
   EXPECT_EQ(tessmet_.temperatures().size(), 2u);

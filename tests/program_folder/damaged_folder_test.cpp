@@ -19,6 +19,7 @@
 #include "program/custom_weather_files.h"
 #include "program/program_settings.h"
 #include "simweather/change_station.h"
+#include "testing/failure_kind.h"
 #include "testing/fifo_guard.h"
 #include "testing/folder_snapshot.h"
 #include "testing/position_tessmet.h"
@@ -118,13 +119,12 @@ INSTANTIATE_TEST_SUITE_P(
                            LoadState state;
                            RecordingFrontend frontend;
                            frontend.answers.push_back(true);
-                           const LoadResult result = LoadWeatherFile(
+                           const Result<LoadedWeather> result = LoadWeatherFile(
                                LoadCommand::ChosenFile(folder / "picked.txt"),
                                state, LoadEnvironment{folder, frontend});
-                           EXPECT_EQ(result.problem,
-                                     LoadProblem::kCannotReadFile);
+                           EXPECT_EQ(FailureKind(result), ErrorKind::kFailed);
                            EXPECT_TRUE(frontend.questions.empty());
-                           return result.reason;
+                           return result.error();
                          }}),
     [](const ::testing::TestParamInfo<SettingsFileCase>& info) {
       std::string name = info.param.file;
@@ -152,10 +152,9 @@ TEST(ReadOnlyFolderTest, FliesOnTheStoredWeather) {
     LoadState state;
     RecordingFrontend frontend;
     frontend.answers.push_back(true);
-    ASSERT_EQ(LoadWeatherFile(LoadCommand::ChosenFile(metar), state,
-                              LoadEnvironment{temp.folder(), frontend})
-                  .outcome,
-              LoadOutcome::kCompleted);
+    ASSERT_TRUE(LoadWeatherFile(LoadCommand::ChosenFile(metar), state,
+                                LoadEnvironment{temp.folder(), frontend})
+                    .ok());
   }
   ASSERT_EQ(::chmod(temp.database().c_str(), 0644), 0);
   ASSERT_EQ(::chmod(metar.c_str(), 0644), 0);
@@ -170,10 +169,10 @@ TEST(ReadOnlyFolderTest, FliesOnTheStoredWeather) {
     LoadState state;
     RecordingFrontend frontend;
     frontend.answers.push_back(true);
-    const LoadResult last =
+    const Result<LoadedWeather> last =
         LoadWeatherFile(LoadCommand::LastWeather(), state,
                         LoadEnvironment{temp.folder(), frontend});
-    if (last.outcome != LoadOutcome::kCompleted) return last.reason;
+    if (!last.ok()) return last.error();
     const std::string closest =
         FindClosestStation(state.station_list, 51.5, 0, frontend);
     const HostSettings host;
@@ -189,14 +188,14 @@ TEST(ReadOnlyFolderTest, FliesOnTheStoredWeather) {
     const std::string briefing = BuildBriefing(
         "EGLL", BriefingSources{temp.database(), codes, state.station_list,
                                 host, frontend});
-    const LoadResult load =
+    const Result<LoadedWeather> load =
         LoadWeatherFile(LoadCommand::ChosenFile(metar), state,
                         LoadEnvironment{temp.folder(), frontend});
     return closest + "; " + std::to_string(tessmet.weather_calls) +
            " weather calls; briefing " +
            (briefing.empty() || briefing == kStationNotFound ? "missing"
                                                              : "built") +
-           "; a new load: " + load.reason;
+           "; a new load: " + load.error();
   });
   if (!flown.ok()) GTEST_SKIP() << flown.error();
   // Five updates: temperatures, visibility, two cloud layers and

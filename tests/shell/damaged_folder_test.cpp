@@ -199,11 +199,10 @@ TEST_F(DamagedFolderTest, AReadOnlyFolderFliesOnItsStoredWeather) {
     frontend.answers.push_back(true);
     LoadEnvironment env{folder_.path(), frontend};
     env.clock = [] { return kSampleHour; };
-    ASSERT_EQ(
+    ASSERT_TRUE(
         LoadWeatherFile(LoadCommand::ChosenFile(folder_.path() / "sample.txt"),
                         state, env)
-            .outcome,
-        LoadOutcome::kCompleted);
+            .ok());
   }
   for (const fs::directory_entry& entry :
        fs::directory_iterator(folder_.path())) {

@@ -19,21 +19,21 @@ int RunLoad(const std::filesystem::path& file, bool last, bool yes,
   std::optional<SeededRandom> random;
   if (seed) random.emplace(*seed);
   ConsoleSession console(ProgramFolder(), yes, random ? &*random : nullptr);
-  const LoadResult result = console.session().Load(
+  const Result<LoadedWeather> result = console.session().Load(
       last ? LoadCommand::LastWeather()
            : LoadCommand::ChosenFile(std::filesystem::absolute(file)));
   console.frontend().Flush();
-  if (result.outcome == LoadOutcome::kFailed) {
-    std::cerr << "vantrelctl load: " << result.reason;
-    if (!result.error.empty()) std::cerr << " (" << result.error << ")";
+  if (!result.ok() && result.kind() == ErrorKind::kFailed) {
+    std::cerr << "vantrelctl load: " << result.error();
+    if (!result.detail().empty()) std::cerr << " (" << result.detail() << ")";
     std::cerr << "\n";
   }
-  if (result.outcome == LoadOutcome::kDeclined) {
+  if (!result.ok() && result.kind() == ErrorKind::kDeclined) {
     std::cerr << "vantrelctl load: nothing loaded, the stored weather is as "
                  "it was: "
               << console.frontend().why_no() << "\n";
   }
-  return result.outcome == LoadOutcome::kCompleted ? 0 : 1;
+  return result.ok() ? 0 : 1;
 }
 
 }  // namespace vantrel::ctl
