@@ -26,15 +26,13 @@ std::string Name(const fs::path& database) {
 }
 
 DatabaseProblem Missing(const fs::path& database, const std::string& why) {
-  return {DatabaseFault::kMissing,
-          "No weather database: " + Name(database) +
+  return {"No weather database: " + Name(database) +
               " is missing from the program folder.",
           "looked for " + database.string() + ": " + why};
 }
 
 DatabaseProblem Damaged(const fs::path& database, const std::string& detail) {
-  return {DatabaseFault::kDamaged,
-          "The weather database " + Name(database) +
+  return {"The weather database " + Name(database) +
               " is damaged and cannot be used.",
           detail};
 }
@@ -72,7 +70,6 @@ std::optional<DatabaseProblem> CheckDatabaseFile(const fs::path& database,
     const int error = errno;
     if (error == ENOENT) return Missing(database, std::strerror(error));
     return DatabaseProblem{
-        DatabaseFault::kFailed,
         "The weather database " + Name(database) + " cannot be reached.",
         "looked for " + database.string() + ": " + std::strerror(error)};
   }
@@ -87,13 +84,12 @@ std::optional<DatabaseProblem> CheckDatabaseFile(const fs::path& database,
   const fs::path folder =
       real.parent_path().empty() ? fs::path(".") : real.parent_path();
   if (const Result<void> writable = CheckMayWrite(folder); !writable.ok()) {
-    return DatabaseProblem{DatabaseFault::kReadOnly, kReadOnlyFolderReason,
+    return DatabaseProblem{kReadOnlyFolderReason,
                            "tried to write in the folder " + folder.string() +
                                ": " + writable.error()};
   }
   if (const Result<void> writable = CheckMayWrite(database); !writable.ok()) {
-    return DatabaseProblem{DatabaseFault::kReadOnly,
-                           "The weather database " + Name(database) +
+    return DatabaseProblem{"The weather database " + Name(database) +
                                " is read-only: new weather cannot be stored.",
                            "tried to open " + database.string() +
                                " for writing: " + writable.error()};
@@ -113,21 +109,19 @@ DatabaseProblem ExplainDatabaseError(const fs::path& database,
       return Damaged(database, detail);
     case SQLITE_READONLY:
       if (use == DatabaseUse::kWrite) {
-        return {DatabaseFault::kReadOnly, kReadOnlyFolderReason, detail};
+        return {kReadOnlyFolderReason, detail};
       }
-      return {DatabaseFault::kReadOnly,
-              "The weather database " + Name(database) +
+      return {"The weather database " + Name(database) +
                   " cannot be read in a folder that cannot be written.",
               detail};
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-      return {DatabaseFault::kBusy,
-              "The weather database is in use by another program; try again "
-              "in a moment.",
-              detail};
+      return {
+          "The weather database is in use by another program; try again "
+          "in a moment.",
+          detail};
     case SQLITE_FULL:
-      return {DatabaseFault::kDiskFull,
-              "The disk is full: the new weather could not be stored.", detail};
+      return {"The disk is full: the new weather could not be stored.", detail};
     case SQLITE_CANTOPEN: {
       std::error_code ignored;
       if (!fs::exists(database, ignored)) {
@@ -141,8 +135,7 @@ DatabaseProblem ExplainDatabaseError(const fs::path& database,
     default:
       break;
   }
-  return {DatabaseFault::kFailed,
-          "The weather database " + Name(database) + " could not be used.",
+  return {"The weather database " + Name(database) + " could not be used.",
           detail};
 }
 

@@ -17,17 +17,7 @@
 
 namespace vantrel {
 
-enum class DatabaseFault {
-  kMissing,   // no database file in the program folder
-  kDamaged,   // a file is there, but no usable weather database
-  kReadOnly,  // it can be read, but new weather cannot be stored
-  kBusy,      // another program holds it
-  kDiskFull,  // no room to store the new weather
-  kFailed,    // anything else the database or the system refused
-};
-
 struct DatabaseProblem {
-  DatabaseFault fault = DatabaseFault::kFailed;
   std::string reason;  // for the pilot
   std::string detail;  // what was tried, and what the system answered
 };
@@ -39,7 +29,7 @@ enum class DatabaseUse { kRead, kWrite };
 std::optional<DatabaseProblem> CheckDatabaseFile(
     const std::filesystem::path& database, DatabaseUse use);
 
-// Names the fault behind a failure of the database.
+// Says, twice, why the database failed.
 DatabaseProblem ExplainDatabaseError(const std::filesystem::path& database,
                                      const DbError& error, DatabaseUse use);
 
