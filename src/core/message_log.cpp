@@ -75,15 +75,17 @@ void MessageLog::Write(const std::string& line) {
   if (AppendToPlainFile(file_, line + "\n")) TrimIfLarge();
 }
 
-// Keeps the newer half, from the first whole line in it.
+// Keeps the newer half, from the first whole line in it; the newest entry
+// stays whole even when it alone is longer than that half.
 void MessageLog::TrimIfLarge() {
   std::error_code error;
   const uintmax_t size = std::filesystem::file_size(file_, error);
   if (error || size <= limit_) return;
   Result<std::string> content = ReadWholeFile(file_);
-  if (!content.ok()) return;
+  if (!content.ok() || content.value().size() < 2) return;
   const std::string& text = content.value();
-  const size_t cut = text.find('\n', text.size() - limit_ / 2);
+  size_t cut = text.find('\n', text.size() - limit_ / 2);
+  if (cut + 1 >= text.size()) cut = text.rfind('\n', text.size() - 2);
   if (cut == std::string::npos) return;
   static_cast<void>(
       WriteFileReplacing(file_, std::string_view(text).substr(cut + 1)));

@@ -92,6 +92,23 @@ TEST_F(MessageLogTest, AFullLogDropsItsOlderHalf) {
   EXPECT_THAT(lines.back(), ::testing::HasSubstr("entry 199."));
 }
 
+// An entry longer than half the limit is the newest line, not a reason to
+// empty the file: it stays, and the older lines go.
+TEST_F(MessageLogTest, AnEntryLongerThanHalfTheLimitStays) {
+  constexpr size_t kLimit = 400;
+  MessageLog log(File(), kLimit);
+  log.Add("Status", "first");
+  const std::string long_text(kLimit, 'x');
+  log.Add("Status", long_text);
+  std::vector<std::string> lines = log.Last(10);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_THAT(lines[0], EndsWith("\tStatus\t" + long_text));
+  log.Add("Status", "after");
+  lines = log.Last(10);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_THAT(lines[0], EndsWith("\tStatus\tafter"));
+}
+
 // A named pipe in the log's place is not written to (it would hold the
 // program); the entries of the run are still given.
 TEST_F(MessageLogTest, ANamedPipeInItsPlaceIsLeftAlone) {
