@@ -106,7 +106,8 @@ void DecodeLines(benchmark::State& state, const std::vector<Line>& lines) {
   size_t next = 0;
   int64_t accepted = 0;
   for (auto _ : state) {
-    const std::optional<WeatherRow> row = DecodeReport(lines[next], random, kLoadTime);
+    const std::optional<WeatherRow> row =
+        DecodeReport(lines[next], random, kLoadTime);
     accepted += row.has_value();
     benchmark::DoNotOptimize(row);
     if (++next == lines.size()) next = 0;

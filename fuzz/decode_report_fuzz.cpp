@@ -44,9 +44,8 @@ void DecodeLine(std::string_view line) {
   const std::unique_ptr<char[]> own(new char[line.size() + 1]);
   std::memcpy(own.get(), line.data(), line.size());
   CountingRandom random;
-  const std::optional<vantrel::WeatherRow> row =
-      vantrel::DecodeReport(std::string_view(own.get(), line.size()), random,
-                            kLoadTime);
+  const std::optional<vantrel::WeatherRow> row = vantrel::DecodeReport(
+      std::string_view(own.get(), line.size()), random, kLoadTime);
   Check(random.taken() <= 4);
   if (!row) return;
   Check(row->ID.size() == 4);

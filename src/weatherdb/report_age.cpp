@@ -1,6 +1,5 @@
 #include "weatherdb/report_age.h"
 
-
 namespace vantrel {
 
 namespace {
